@@ -5,12 +5,14 @@
 #include "platform/CodePages.h"
 #include "platform/Files.h"
 #include "platform/PathText.h"
+#include "platform/ProgramHeap.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
+#include <libxml/xmlmemory.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
 
@@ -25,6 +27,14 @@
 namespace pasavel {
 
 namespace {
+
+// libxml2 takes the program's heap, where there is one, before the program
+// starts and so before libxml2 allocates anything: every block it hands out
+// or takes back (xmlFree included) then belongs to that one heap.
+[[maybe_unused]] const bool libxmlOnProgramHeap = [] {
+    const ProgramHeap* heap = programHeap();
+    return heap != nullptr && xmlMemSetup(heap->release, heap->allocate, heap->resize, heap->duplicate) == 0;
+}();
 
 const xmlChar* asXmlChar(const std::string& text)
 {
