@@ -2,6 +2,7 @@
 
 #include "app/RunSummary.h"
 #include "base/Error.h"
+#include "export/ExportSummary.h"
 #include "export/Exportacion.h"
 #include "formats/Encoding.h"
 #include "formats/ExchangeDocument.h"
@@ -9,6 +10,7 @@
 #include "formats/NormalisedCopy.h"
 #include "formats/dbase/Locks.h"
 #include "formats/dbase/Table.h"
+#include "import/ImportSummary.h"
 #include "import/Importacion.h"
 #include "platform/Files.h"
 
@@ -104,15 +106,22 @@ bool MainForm::loadChosenDocument(Exportacion& exportacion)
     }
 }
 
-std::optional<WorkingFolderLock> MainForm::lockWorkingFolder()
+namespace {
+
+// The working folder for this run alone; nothing (the user told) when
+// another run holds it.
+std::optional<WorkingFolderLock> lockWorkingFolder(const std::filesystem::path& vtemp,
+                                                   UserInterface& userInterface)
 {
     try {
-        return std::optional<WorkingFolderLock>(std::in_place, m_paths.vtemp);
+        return std::optional<WorkingFolderLock>(std::in_place, vtemp);
     } catch (const Error& error) {
-        reportFailure(fromUtf8(error.what()));
+        userInterface.showError(fromUtf8(error.what()));
         return std::nullopt;
     }
 }
+
+} // namespace
 
 void MainForm::reportFailure(const std::u16string& message)
 {
@@ -144,7 +153,7 @@ void MainForm::BExportarClick()
 {
     if (!chooseExistingFile() || !ensureWorkingFolder(true))
         return;
-    const std::optional<WorkingFolderLock> folderLock = lockWorkingFolder();
+    const std::optional<WorkingFolderLock> folderLock = lockWorkingFolder(m_paths.vtemp, m_userInterface);
     if (!folderLock)
         return;
     Exportacion exportacion(m_userInterface, m_paths.vtemp, m_paths.materiasTable);
@@ -163,7 +172,7 @@ void MainForm::BExportarClick()
     // Counting is reading the tables again: a failure there is no failure of
     // the export, whose tables are written.
     try {
-        summary = exportSummary(m_paths.vtemp, normalisedCopyPath(filenameXML));
+        summary = exportSummary(exportacion, normalisedCopyPath(filenameXML));
     } catch (const Error& error) {
         summary = {fromUtf8(error.what())};
     }
@@ -185,7 +194,7 @@ void MainForm::BImportarClick()
     // The import only reads the working tables.
     if (!chooseExistingFile() || !ensureWorkingFolder(false))
         return;
-    const std::optional<WorkingFolderLock> folderLock = lockWorkingFolder();
+    const std::optional<WorkingFolderLock> folderLock = lockWorkingFolder(m_paths.vtemp, m_userInterface);
     if (!folderLock)
         return;
     bool periodsFound = false;

@@ -94,4 +94,9 @@ ProgramPaths ProgramPaths::forExecutable(const std::filesystem::path& executable
     return paths;
 }
 
+ProgramPaths ProgramPaths::forThisProgram()
+{
+    return forExecutable(executablePath());
+}
+
 } // namespace pasavel

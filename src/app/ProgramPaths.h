@@ -23,6 +23,8 @@ struct ProgramPaths {
     // chose and the program remembered, otherwise \VTEMP at the root of the
     // current drive (/VTEMP outside Windows). The rest beside the executable.
     static ProgramPaths forExecutable(const std::filesystem::path& executable);
+    // The same for the program that is running.
+    static ProgramPaths forThisProgram();
 };
 
 std::filesystem::path defaultVtemp();

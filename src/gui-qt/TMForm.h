@@ -3,8 +3,10 @@
 #include "app/CommandLine.h"
 #include "app/MainForm.h"
 #include "app/ProgramPaths.h"
-#include "base/UserInterface.h"
+#include "dialogs/Help.h"
+#include "dialogs/UserInterface.h"
 #include "gui-qt/HelpWindow.h"
+#include "gui-qt/WindowLook.h"
 
 #include <QString>
 #include <QWidget>
@@ -50,6 +52,7 @@ class TMForm : public QWidget, public UserInterface {
     bool askOkCancel(std::u16string_view caption, std::u16string_view text) override;
     void showCourseDialog(Cursos& dialog) override;
     void showFrameDialog(Plantihoras& dialog) override;
+    bool mainWindowGone() const override;
     void setBusy(bool busy) override;
     void disableRunButtons() override;
     void closeMainWindow() override;
@@ -75,9 +78,6 @@ class TMForm : public QWidget, public UserInterface {
   private:
     void FormCreate();
     void buildWindow();
-    void buildExportPanel();
-    void buildImportPanel();
-    void buildBottomPanel();
     QFileDialog& openDialog();
     void embedInto(std::uint64_t handle);
     void showBox(bool error, const QString& text, const QString& details = {});
@@ -88,6 +88,7 @@ class TMForm : public QWidget, public UserInterface {
     // so that it opens where the user last looked.
     std::unique_ptr<QFileDialog> m_openDialog;
     std::unique_ptr<HelpWindow> m_helpWindow;
+    std::unique_ptr<WindowParts> m_parts;
     QPushButton* m_exportButton = nullptr;
     QPushButton* m_importButton = nullptr;
     // The host's window as Qt knows it; it holds our native window while we

@@ -3,7 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/MainForm.h"
 #include "app/ProgramPaths.h"
-#include "base/UserInterface.h"
+#include "dialogs/UserInterface.h"
 #include "gui-win32/HelpPages.h"
 #include "gui-win32/KindButton.h"
 #include "gui-win32/NativeWindow.h"

@@ -6,7 +6,6 @@
 #include "base/Error.h"
 #include "dialogs/Cursos.h"
 #include "dialogs/Plantihoras.h"
-#include "export/WorkingTables.h"
 #include "formats/dbase/Table.h"
 #include "gui-qt/CursosGrid.h"
 #include "gui-qt/GradientPanel.h"
@@ -15,6 +14,7 @@
 #include "gui-qt/TControlCursos.h"
 #include "gui-qt/TMForm.h"
 #include "gui-qt/TPlantillas.h"
+#include "tables/WorkingTables.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

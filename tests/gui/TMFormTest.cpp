@@ -5,11 +5,11 @@
 #include "DialogDriver.h"
 #include "dialogs/Cursos.h"
 #include "dialogs/Plantihoras.h"
-#include "export/WorkingTables.h"
 #include "formats/dbase/Table.h"
 #include "gui-qt/HelpWindow.h"
 #include "gui-qt/TControlCursos.h"
 #include "gui-qt/TPlantillas.h"
+#include "tables/WorkingTables.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "platform/CodePages.h"
 
 #include "base/Error.h"
+#include "base/Unicode.h"
 
 // windows.h first: the other system headers need its types.
 #include <windows.h>
@@ -170,35 +171,6 @@ std::u16string decodeUtf16(std::string_view bytes, bool bigEndian, const std::st
         text[index] = static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
     }
     return text;
-}
-
-void appendUtf8(std::string& bytes, char32_t codePoint)
-{
-    if (codePoint < 0x80) {
-        bytes += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        bytes += static_cast<char>(0xC0 | (codePoint >> 6));
-        bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        bytes += static_cast<char>(0xE0 | (codePoint >> 12));
-        bytes += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        bytes += static_cast<char>(0xF0 | (codePoint >> 18));
-        bytes += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        bytes += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-}
-
-void appendUtf16(std::wstring& text, char32_t codePoint)
-{
-    if (codePoint < 0x10000) {
-        text += static_cast<wchar_t>(codePoint);
-    } else {
-        text += static_cast<wchar_t>(0xD800 + ((codePoint - 0x10000) >> 10));
-        text += static_cast<wchar_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
-    }
 }
 
 } // namespace
