@@ -196,6 +196,13 @@ void CourseGrid::openEditor(std::u16string text, bool selectAll)
 {
     if (rowCount() == 0)
         return;
+    // A cell being edited puts its record in editing, as in a dataset's grid.
+    if (!m_guard([&] {
+            if (m_logic.currentRow() != currentRow())
+                m_logic.moveTo(currentRow());
+            m_logic.edit();
+        }))
+        return;
     m_editorOpen = true;
     m_editorRow = currentRow();
     m_editorColumn = m_column;
