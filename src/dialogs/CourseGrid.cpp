@@ -74,12 +74,9 @@ KeyOutcome CourseGrid::key(KeyPress press, std::size_t pageRows)
         return press.shift ? movePrevious(true) : moveNext(true);
     case Key::enter:
         return moveNext(false);
-    case Key::f2: {
-        std::u16string value;
-        if (m_guard([&] { value = cells(currentRow())[static_cast<std::size_t>(m_column)]; }))
-            openEditor(std::move(value), true);
+    case Key::f2:
+        openEditor(cells(currentRow())[static_cast<std::size_t>(m_column)], true);
         return KeyOutcome::handled;
-    }
     default:
         return moveKey(press, pageRows);
     }

@@ -102,6 +102,17 @@ BufferedPaint::~BufferedPaint()
     DeleteDC(m_buffer);
 }
 
+namespace {
+
+bool isButton(HWND control)
+{
+    wchar_t className[16] = L"";
+    GetClassNameW(control, className, 16);
+    return lstrcmpiW(className, L"BUTTON") == 0 && IsWindowEnabled(control) != FALSE;
+}
+
+} // namespace
+
 void runMessageLoop(HWND window, const std::function<bool()>& done, const std::function<void()>& helpKey)
 {
     MSG message{};
@@ -118,6 +129,13 @@ void runMessageLoop(HWND window, const std::function<bool()>& done, const std::f
             window != nullptr && (message.hwnd == window || IsChild(window, message.hwnd) != FALSE);
         if (inWindow && message.message == WM_KEYDOWN && message.wParam == VK_F1 && helpKey) {
             helpKey();
+            continue;
+        }
+        // Enter presses the button that has the keyboard, as Space does; the
+        // system would send it to the window's default button instead.
+        if (inWindow && message.message == WM_KEYDOWN && message.wParam == VK_RETURN &&
+            isButton(message.hwnd)) {
+            SendMessageW(message.hwnd, BM_CLICK, 0, 0);
             continue;
         }
         if (inWindow && IsDialogMessageW(window, &message) != FALSE)

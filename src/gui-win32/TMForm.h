@@ -3,9 +3,9 @@
 #include "app/CommandLine.h"
 #include "app/MainForm.h"
 #include "app/ProgramPaths.h"
+#include "dialogs/Help.h"
 #include "dialogs/UserInterface.h"
 #include "gui-win32/HelpPages.h"
-#include "gui-win32/KindButton.h"
 #include "gui-win32/NativeWindow.h"
 
 #include <functional>
@@ -54,6 +54,7 @@ class TMForm : public NativeWindow, public UserInterface {
     bool askOkCancel(std::u16string_view caption, std::u16string_view text) override;
     void showCourseDialog(Cursos& dialog) override;
     void showFrameDialog(Plantihoras& dialog) override;
+    bool mainWindowGone() const override;
     void setBusy(bool busy) override;
     void disableRunButtons() override;
     void closeMainWindow() override;
@@ -68,7 +69,6 @@ class TMForm : public NativeWindow, public UserInterface {
         std::function<void()> beforeCovered;
     };
 
-    void buildWindow();
     void embedInto(HWND host);
     void paint(HDC context);
     void onFirstShown();
@@ -79,14 +79,7 @@ class TMForm : public NativeWindow, public UserInterface {
 
     CommandLine m_commandLine;
     MainForm m_form;
-    Font m_font;
-    Font m_boldFont;
-    Font m_headingFont;
-    std::vector<PaintedLabel> m_labels;
-    std::unique_ptr<KindButton> m_exportButton; // BExportar
-    std::unique_ptr<KindButton> m_importButton; // BImportar
-    std::unique_ptr<KindButton> m_closeButton;  // BClose
-    HWND m_helpButton = nullptr;                // Button1
+    std::unique_ptr<WindowParts> m_parts;
     std::vector<ModalDialog> m_modalDialogs;
     // The file last chosen, where the file dialog opens the next time.
     std::wstring m_lastFile;
