@@ -54,6 +54,9 @@ struct Font {
 inline constexpr std::u16string_view windowFontFamily = u"MS Sans Serif";
 inline constexpr int windowFontPoints = 8;
 
+// The caption of the program's message boxes.
+inline constexpr std::u16string_view applicationTitle = u"Pasavel";
+
 // A panel filled with a vertical gradient through three colours, the middle
 // one half-way down; the controls on it are placed from its corner.
 struct Panel {

@@ -1,6 +1,7 @@
 #include "gui-qt/TMForm.h"
 
 #include "base/Error.h"
+#include "base/Unicode.h"
 #include "dialogs/CourseDialog.h"
 #include "dialogs/FrameDialog.h"
 #include "dialogs/Help.h"
@@ -30,8 +31,6 @@
 namespace pasavel {
 
 namespace {
-
-const QString applicationTitle = QStringLiteral("Pasavel");
 
 // How often an embedded window looks whether its host is still there: a
 // host that dies takes our window with it, and nothing else tells us.
@@ -227,22 +226,22 @@ void TMForm::showEvent(QShowEvent* event)
 void TMForm::onFirstShown()
 {
     if (!m_startupError.isEmpty())
-        showBox(true, m_startupError);
+        showError(toU16String(m_startupError));
     m_form.FormShow(m_commandLine);
 }
 
 void TMForm::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    if (m_closed)
+    if (windowClosed())
         return;
-    m_closed = true;
+    markWindowClosed();
     if (m_hostWatch != nullptr)
         m_hostWatch->stop();
     try {
         m_form.FormClose();
     } catch (const Error& error) {
-        showBox(true, QString::fromUtf8(error.what()));
+        showBox({Box::Kind::error, layout::applicationTitle, fromUtf8(error.what()), {}});
     }
     emit mainWindowClosed();
 }
@@ -299,11 +298,13 @@ void TMForm::onHostWindowCheck()
         close();
 }
 
-std::optional<std::filesystem::path> TMForm::chooseExchangeFile()
+std::optional<std::filesystem::path> TMForm::pickPath(Pick what)
 {
-    // Once the window has closed (its host went away) nothing more is asked.
-    if (m_closed)
-        return std::nullopt;
+    return what == Pick::exchangeFile ? pickExchangeFile() : pickWorkingFolder();
+}
+
+std::optional<std::filesystem::path> TMForm::pickExchangeFile()
+{
     QFileDialog& dialog = openDialog();
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
@@ -313,15 +314,8 @@ std::optional<std::filesystem::path> TMForm::chooseExchangeFile()
     return toPath(files.first());
 }
 
-std::optional<std::filesystem::path> TMForm::chooseWorkingFolder(std::u16string_view problem)
+std::optional<std::filesystem::path> TMForm::pickWorkingFolder()
 {
-    if (m_closed)
-        return std::nullopt;
-    QMessageBox question(QMessageBox::Warning, applicationTitle, toQString(workingFolderQuestion(problem)),
-                         QMessageBox::Ok | QMessageBox::Cancel, dialogOwner());
-    placeDialog(&question);
-    if (question.exec() != QMessageBox::Ok)
-        return std::nullopt;
     // Qt's own dialog, as for the exchange file.
     QFileDialog folders(dialogOwner(), toQString(look::folderDialogTitle));
     folders.setObjectName(QStringLiteral("OpenDialogVTEMP"));
@@ -335,75 +329,42 @@ std::optional<std::filesystem::path> TMForm::chooseWorkingFolder(std::u16string_
     return toPath(folders.selectedFiles().first());
 }
 
-void TMForm::showMessage(std::u16string_view text)
+bool TMForm::showBox(const Box& box)
 {
-    if (!m_closed)
-        showBox(false, toQString(text));
+    const auto& [kind, caption, text, details] = box;
+    const QMessageBox::Icon icon = kind == Box::Kind::error      ? QMessageBox::Critical
+                                   : kind == Box::Kind::question ? QMessageBox::Warning
+                                                                 : QMessageBox::Information;
+    const QMessageBox::StandardButtons buttons =
+        kind == Box::Kind::question ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok;
+    QMessageBox shown(icon, toQString(caption), toQString(text), buttons, dialogOwner());
+    // What the run wrote, behind the box's "Mostrar detalles..." button.
+    if (!details.empty()) {
+        QStringList lines;
+        for (const std::u16string& line : details)
+            lines << toQString(line);
+        shown.setDetailedText(lines.join(QLatin1Char('\n')));
+        // Room for the summary's lines, which name folders and files.
+        shown.setStyleSheet(QStringLiteral("QTextEdit { min-width: 520px; min-height: 220px; }"));
+    }
+    placeDialog(&shown);
+    return shown.exec() == QMessageBox::Ok;
 }
 
-void TMForm::showError(std::u16string_view text)
+void TMForm::runModal(CourseDialog& dialog)
 {
-    if (!m_closed)
-        showBox(true, toQString(text));
-}
-
-bool TMForm::askOkCancel(std::u16string_view caption, std::u16string_view text)
-{
-    if (m_closed)
-        return false;
-    QMessageBox question(QMessageBox::Warning, toQString(caption), toQString(text),
-                         QMessageBox::Ok | QMessageBox::Cancel, dialogOwner());
-    placeDialog(&question);
-    return question.exec() == QMessageBox::Ok;
-}
-
-void TMForm::showCourseDialog(Cursos& logic)
-{
-    CourseDialog dialog(logic);
     TControlCursos window(dialog, dialogOwner());
     placeDialog(&window);
     connect(&window, &TControlCursos::helpRequested, this, [this] { showHelpTopic(HelpTopic::mainWindow); });
     window.exec();
-    dialog.rethrowFailure();
 }
 
-void TMForm::showFrameDialog(Plantihoras& logic)
+void TMForm::runModal(FrameDialog& dialog)
 {
-    FrameDialog dialog(logic, *this);
     TPlantillas window(dialog, dialogOwner());
     placeDialog(&window);
     connect(&window, &TPlantillas::helpRequested, this, [this] { showHelpTopic(HelpTopic::frameDialog); });
     window.exec();
-    dialog.rethrowFailure();
-}
-
-bool TMForm::mainWindowGone() const
-{
-    return m_closed;
-}
-
-void TMForm::showBox(bool error, const QString& text, const QString& details)
-{
-    QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Information, applicationTitle, text,
-                    QMessageBox::Ok, dialogOwner());
-    // What the run wrote, behind the box's "Mostrar detalles..." button.
-    if (!details.isEmpty()) {
-        box.setDetailedText(details);
-        // Room for the summary's lines, which name folders and files.
-        box.setStyleSheet(QStringLiteral("QTextEdit { min-width: 520px; min-height: 220px; }"));
-    }
-    placeDialog(&box);
-    box.exec();
-}
-
-void TMForm::showCompletion(const std::vector<std::u16string>& summary)
-{
-    if (m_closed)
-        return;
-    QStringList lines;
-    for (const std::u16string& line : summary)
-        lines << toQString(line);
-    showBox(false, QStringLiteral("Proceso finalizado"), lines.join(QLatin1Char('\n')));
 }
 
 void TMForm::setBusy(bool busy)

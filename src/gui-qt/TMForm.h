@@ -4,7 +4,7 @@
 #include "app/MainForm.h"
 #include "app/ProgramPaths.h"
 #include "dialogs/Help.h"
-#include "dialogs/UserInterface.h"
+#include "dialogs/WindowInterface.h"
 #include "gui-qt/HelpWindow.h"
 #include "gui-qt/WindowLook.h"
 
@@ -25,7 +25,7 @@ namespace pasavel {
 // the core's (MainForm); this class only shows its dialogs and messages.
 // With a host window on the command line it lives inside that window,
 // without a border, and closes itself at the end of the run.
-class TMForm : public QWidget, public UserInterface {
+class TMForm : public QWidget, public WindowInterface {
     Q_OBJECT
   public:
     TMForm(CommandLine commandLine, ProgramPaths paths, QWidget* parent = nullptr);
@@ -44,15 +44,6 @@ class TMForm : public QWidget, public UserInterface {
     // Opens the program's help at a topic, in its one help window.
     void showHelpTopic(HelpTopic topic);
 
-    std::optional<std::filesystem::path> chooseExchangeFile() override;
-    std::optional<std::filesystem::path> chooseWorkingFolder(std::u16string_view problem) override;
-    void showMessage(std::u16string_view text) override;
-    void showError(std::u16string_view text) override;
-    void showCompletion(const std::vector<std::u16string>& summary) override;
-    bool askOkCancel(std::u16string_view caption, std::u16string_view text) override;
-    void showCourseDialog(Cursos& dialog) override;
-    void showFrameDialog(Plantihoras& dialog) override;
-    bool mainWindowGone() const override;
     void setBusy(bool busy) override;
     void disableRunButtons() override;
     void closeMainWindow() override;
@@ -75,12 +66,19 @@ class TMForm : public QWidget, public UserInterface {
     void onHelpKeyPressed();
     void onHostWindowCheck();
 
+  protected:
+    bool showBox(const Box& box) override;
+    std::optional<std::filesystem::path> pickPath(Pick what) override;
+    void runModal(CourseDialog& dialog) override;
+    void runModal(FrameDialog& dialog) override;
+
   private:
+    std::optional<std::filesystem::path> pickExchangeFile();
+    std::optional<std::filesystem::path> pickWorkingFolder();
     void FormCreate();
     void buildWindow();
     QFileDialog& openDialog();
     void embedInto(std::uint64_t handle);
-    void showBox(bool error, const QString& text, const QString& details = {});
 
     CommandLine m_commandLine;
     MainForm m_form;
@@ -100,7 +98,6 @@ class TMForm : public QWidget, public UserInterface {
     QString m_startupError;
     bool m_shownBefore = false;
     bool m_busy = false;
-    bool m_closed = false;
 };
 
 } // namespace pasavel

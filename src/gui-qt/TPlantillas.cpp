@@ -12,61 +12,52 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QShortcut>
 
 namespace pasavel {
 
 namespace look = layout::frameDialog;
 
 TPlantillas::TPlantillas(FrameDialog& dialog, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                         Qt::MSWindowsFixedSizeDialogHint),
-      m_dialog(dialog)
+    : DialogWindow(look::window, owner), m_dialog(dialog)
 {
-    m_parts = std::make_unique<WindowParts>(this, look::window);
     m_frames = new QListWidget;
-    m_parts->place(m_frames, look::framesListName, 0, look::framesListBox);
+    parts().place(m_frames, look::framesListName, 0, look::framesListBox);
     // The selection is the logic's: the list only shows it.
     m_frames->setSelectionMode(QAbstractItemView::MultiSelection);
     m_frames->installEventFilter(this);
     m_frames->viewport()->installEventFilter(this);
     m_hours = new QListWidget;
-    m_parts->place(m_hours, look::hoursListName, 0, look::hoursListBox);
+    parts().place(m_hours, look::hoursListName, 0, look::hoursListBox);
     m_hours->setSelectionMode(QAbstractItemView::SingleSelection);
     m_currentFrame = new QComboBox;
-    m_parts->place(m_currentFrame, look::comboName, 0, look::comboBox);
+    parts().place(m_currentFrame, look::comboName, 0, look::comboBox);
     m_currentFrame->setEditable(true);
     m_currentFrame->hide();
     setTabOrder(m_frames, m_hours);
-    setTabOrder(m_hours, m_parts->button(look::continueButton));
+    setTabOrder(m_hours, parts().button(look::continueButton));
 
-    QPushButton* continueButton = m_parts->button(look::continueButton);
+    QPushButton* continueButton = parts().button(look::continueButton);
     // An OK button: Enter anywhere in the dialog presses it.
     continueButton->setDefault(true);
     connect(continueButton, &QPushButton::clicked, this, [this] {
         m_dialog.continueClick();
         showLogicState();
     });
-    auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(helpKey, &QShortcut::activated, this, &TPlantillas::helpRequested);
-    centreOnScreen(this);
 }
 
-TPlantillas::~TPlantillas() = default;
-
-void TPlantillas::showEvent(QShowEvent* event)
+void TPlantillas::firstShown()
 {
-    QDialog::showEvent(event);
-    if (m_shownBefore)
-        return;
-    m_shownBefore = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_dialog.shown();
-            showLogicState();
-        },
-        Qt::QueuedConnection);
+    m_dialog.shown();
+}
+
+void TPlantillas::closeBox()
+{
+    m_dialog.closeBox();
+}
+
+bool TPlantillas::finished() const
+{
+    return m_dialog.finished();
 }
 
 bool TPlantillas::event(QEvent* event)
@@ -84,7 +75,7 @@ bool TPlantillas::event(QEvent* event)
         m_dialog.activated();
         showLogicState();
     }
-    return QDialog::event(event);
+    return DialogWindow::event(event);
 }
 
 bool TPlantillas::eventFilter(QObject* watched, QEvent* event)
@@ -110,13 +101,7 @@ bool TPlantillas::eventFilter(QObject* watched, QEvent* event)
         showLogicState();
         return true;
     }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TPlantillas::reject()
-{
-    m_dialog.closeBox();
-    showLogicState();
+    return DialogWindow::eventFilter(watched, event);
 }
 
 void TPlantillas::showFrames()
@@ -131,7 +116,7 @@ void TPlantillas::showFrames()
     m_frames->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-void TPlantillas::showLogicState()
+void TPlantillas::showState()
 {
     const Plantihoras& logic = m_dialog.logic();
     if (m_framesShown != m_dialog.framesFilled())
@@ -143,14 +128,14 @@ void TPlantillas::showLogicState()
         m_frames->setCurrentRow(m_dialog.caret(), QItemSelectionModel::NoUpdate);
     m_currentFrame->setCurrentIndex(logic.currentFrame());
 
-    m_parts->label(look::frameName)->setText(toQString(logic.labelNombre()));
-    m_parts->label(look::firstDate)->setText(toQString(logic.labelPlanFec1()));
-    m_parts->label(look::secondDate)->setText(toQString(logic.labelPlanFec2()));
+    parts().label(look::frameName)->setText(toQString(logic.labelNombre()));
+    parts().label(look::firstDate)->setText(toQString(logic.labelPlanFec1()));
+    parts().label(look::secondDate)->setText(toQString(logic.labelPlanFec2()));
     m_hours->clear();
     for (const std::u16string& text : logic.hourTexts())
         m_hours->addItem(toQString(text));
 
-    QLabel* hint = m_parts->label(look::selectionHint);
+    QLabel* hint = parts().label(look::selectionHint);
     showLabelText(hint, *layout::findLabel(look::window, look::selectionHint), m_dialog.selectionHint());
     // A problem, a long file name say, takes what room it needs, over the
     // lists if it must.
@@ -161,8 +146,6 @@ void TPlantillas::showLogicState()
         hint->setPalette(palette);
         hint->raise();
     }
-    if (m_dialog.finished() && isVisible())
-        QDialog::done(QDialog::Accepted);
 }
 
 } // namespace pasavel

@@ -54,16 +54,14 @@ CursosGrid::CursosGrid(CourseDialog& dialog, std::function<void()> logicChanged,
     m_editor = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_AUTOHSCROLL, 0, 0, 10, 10, handle(), nullptr,
                                GetModuleHandleW(nullptr), nullptr);
     setControlFont(m_editor, m_font.get());
-    SetWindowSubclass(m_editor, &CursosGrid::editorProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
+    m_editorHook.emplace(m_editor, [this](UINT message, WPARAM wParam, LPARAM lParam) {
+        return editorMessage(message, wParam, lParam);
+    });
     measure();
     updateScrollBar();
 }
 
-CursosGrid::~CursosGrid()
-{
-    if (m_editor != nullptr)
-        RemoveWindowSubclass(m_editor, &CursosGrid::editorProcedure, 1);
-}
+CursosGrid::~CursosGrid() = default;
 
 void CursosGrid::measure()
 {
@@ -339,17 +337,7 @@ void CursosGrid::focusLeaving(HWND next)
     changed();
 }
 
-LRESULT CALLBACK CursosGrid::editorProcedure(HWND editor, UINT message, WPARAM wParam, LPARAM lParam,
-                                             UINT_PTR subclass, DWORD_PTR data)
-{
-    static_cast<void>(subclass);
-    auto* grid = reinterpret_cast<CursosGrid*>(data);
-    if (grid == nullptr || grid->m_editor != editor)
-        return DefSubclassProc(editor, message, wParam, lParam);
-    return grid->editorMessage(message, wParam, lParam);
-}
-
-LRESULT CursosGrid::editorMessage(UINT message, WPARAM wParam, LPARAM lParam)
+std::optional<LRESULT> CursosGrid::editorMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_GETDLGCODE:
@@ -375,26 +363,12 @@ LRESULT CursosGrid::editorMessage(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    return DefSubclassProc(m_editor, message, wParam, lParam);
+    return std::nullopt;
 }
 
 LRESULT CursosGrid::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT paintStruct{};
-        HDC target = BeginPaint(handle(), &paintStruct);
-        RECT client{};
-        GetClientRect(handle(), &client);
-        {
-            BufferedPaint buffer(handle(), target, client);
-            paint(buffer.context());
-        }
-        EndPaint(handle(), &paintStruct);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
     case WM_SIZE:
         measure();
         updateScrollBar();

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 
 namespace pasavel {
 
@@ -29,11 +30,10 @@ class CursosGrid : public NativeWindow {
 
   protected:
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void paint(HDC context) override;
 
   private:
-    static LRESULT CALLBACK editorProcedure(HWND editor, UINT message, WPARAM wParam, LPARAM lParam,
-                                            UINT_PTR subclass, DWORD_PTR data);
-    LRESULT editorMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    std::optional<LRESULT> editorMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     int visibleRows() const;
     int columnLeft(int column) const;
@@ -42,7 +42,6 @@ class CursosGrid : public NativeWindow {
     void updateScrollBar();
     void scrollTo(int topRow);
     void ensureVisible(std::size_t row);
-    void paint(HDC context);
     void paintTitles(HDC context, const RECT& client);
     void paintRow(HDC context, std::size_t row, int top, const RECT& client);
 
@@ -60,6 +59,7 @@ class CursosGrid : public NativeWindow {
     Font m_font;
     Font m_boldFont;
     HWND m_editor = nullptr;
+    std::optional<SubclassedControl> m_editorHook;
     bool m_editorShown = false;
     // Set while the editor is filled from the logic, which must not be told.
     bool m_following = false;

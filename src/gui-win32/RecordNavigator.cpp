@@ -108,20 +108,6 @@ void RecordNavigator::paint(HDC context)
 LRESULT RecordNavigator::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT paintStruct{};
-        HDC target = BeginPaint(handle(), &paintStruct);
-        RECT client{};
-        GetClientRect(handle(), &client);
-        {
-            BufferedPaint buffer(handle(), target, client);
-            paint(buffer.context());
-        }
-        EndPaint(handle(), &paintStruct);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
     case WM_MOUSEACTIVATE:
         // A click here leaves the focus where it was.
         return MA_NOACTIVATE;

@@ -26,11 +26,11 @@ class RecordNavigator : public NativeWindow {
 
   protected:
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void paint(HDC context) override;
 
   private:
     RECT buttonBox(std::size_t index) const;
     int buttonAt(POINT point) const;
-    void paint(HDC context);
     void addHints();
 
     std::function<void(NavigatorButton)> m_pressed;

@@ -19,8 +19,6 @@ namespace pasavel::win32 {
 
 namespace {
 
-const std::u16string applicationTitle = u"Pasavel";
-
 // How often an embedded window looks whether its host is still there: a
 // host that goes away may take our window with it, or may leave it running
 // with no window on the screen.
@@ -109,7 +107,7 @@ void TMForm::watchHost()
 void CALLBACK TMForm::hostWatchTick(HWND, UINT, UINT_PTR, DWORD)
 {
     TMForm* window = theMainWindow;
-    if (window == nullptr || window->m_closed || window->m_host == nullptr)
+    if (window == nullptr || window->windowClosed() || window->m_host == nullptr)
         return;
     if (IsWindow(window->m_host) == FALSE)
         window->closeWindow();
@@ -126,7 +124,7 @@ int TMForm::run()
     PostMessageW(handle(), firstShownMessage, 0, 0);
     HWND window = handle();
     runMessageLoop(
-        window, [this] { return m_closed; }, [this] { showHelpTopic(HelpTopic::mainWindow); });
+        window, [this] { return windowClosed(); }, [this] { showHelpTopic(HelpTopic::mainWindow); });
     return 0;
 }
 
@@ -139,13 +137,13 @@ void TMForm::onFirstShown()
 
 void TMForm::closeWindow()
 {
-    if (m_closed)
+    if (windowClosed())
         return;
-    m_closed = true;
+    markWindowClosed();
     try {
         m_form.FormClose();
     } catch (const Error& error) {
-        showBox(fromUtf8(error.what()), applicationTitle, MB_ICONERROR);
+        showBox({Box::Kind::error, layout::applicationTitle, fromUtf8(error.what()), {}});
     }
     if (m_hostWatch != 0) {
         KillTimer(nullptr, m_hostWatch);
@@ -165,7 +163,7 @@ void TMForm::closeWindow()
 void TMForm::windowDestroyed()
 {
     // Destroyed without being closed: the host took it along.
-    if (!m_closed)
+    if (!windowClosed())
         closeWindow();
 }
 
@@ -178,14 +176,24 @@ HWND TMForm::dialogOwner() const
     return GetAncestor(handle(), GA_ROOT);
 }
 
-void TMForm::beginModal(HWND dialog, std::function<void()> beforeCovered)
+void TMForm::showModally(HWND dialog, std::function<void()> beforeCovered,
+                         const std::function<bool()>& finished, HelpTopic help)
 {
+    if (dialog == nullptr)
+        return;
     m_modalDialogs.push_back({dialog, std::move(beforeCovered)});
-}
-
-void TMForm::endModal(HWND dialog)
-{
+    EnableWindow(handle(), FALSE);
+    ShowWindow(dialog, SW_SHOW);
+    SetForegroundWindow(dialog);
+    // What the dialog does once on the screen comes from the message loop:
+    // where the window system activates no window by itself, it is filled
+    // all the same.
+    PostMessageW(dialog, firstShownMessage, 0, 0);
+    runMessageLoop(
+        dialog, [&] { return finished() || windowClosed(); }, [this, help] { showHelpTopic(help); });
     std::erase_if(m_modalDialogs, [dialog](const ModalDialog& entry) { return entry.window == dialog; });
+    EnableWindow(handle(), TRUE);
+    ShowWindow(dialog, SW_HIDE);
 }
 
 void TMForm::showHelpTopic(HelpTopic topic)
@@ -194,20 +202,33 @@ void TMForm::showHelpTopic(HelpTopic topic)
         showError(*problem);
 }
 
-int TMForm::showBox(std::u16string_view text, std::u16string_view caption, UINT kind)
+bool TMForm::showBox(const Box& box)
 {
+    const auto& [kind, caption, text, details] = box;
     if (!m_modalDialogs.empty() && m_modalDialogs.back().beforeCovered)
         m_modalDialogs.back().beforeCovered();
-    const std::wstring wideText = toWide(text);
+    // The details come below the message: a system box has no place of its
+    // own for them.
+    std::u16string shown(text);
+    if (!details.empty())
+        shown += u"\n";
+    for (const std::u16string& line : details)
+        shown += u"\n" + line;
+    const UINT style = kind == Box::Kind::error      ? MB_OK | MB_ICONERROR
+                       : kind == Box::Kind::question ? MB_OKCANCEL | MB_ICONWARNING
+                                                     : MB_OK | MB_ICONINFORMATION;
+    const std::wstring wideText = toWide(shown);
     const std::wstring wideCaption = toWide(caption);
-    return MessageBoxW(dialogOwner(), wideText.c_str(), wideCaption.c_str(), kind);
+    return MessageBoxW(dialogOwner(), wideText.c_str(), wideCaption.c_str(), style) == IDOK;
 }
 
-std::optional<std::filesystem::path> TMForm::chooseExchangeFile()
+std::optional<std::filesystem::path> TMForm::pickPath(Pick what)
 {
-    // Once the window has closed (its host went away) nothing more is asked.
-    if (m_closed)
-        return std::nullopt;
+    return what == Pick::exchangeFile ? pickExchangeFile() : pickWorkingFolder();
+}
+
+std::optional<std::filesystem::path> TMForm::pickExchangeFile()
+{
     std::wstring buffer(32768, L'\0');
     m_lastFile.copy(buffer.data(), std::min(m_lastFile.size(), buffer.size() - 1));
     OPENFILENAMEW dialog{};
@@ -227,19 +248,14 @@ std::optional<std::filesystem::path> TMForm::chooseExchangeFile()
     // A name typed for a file that does not exist is accepted, so that the
     // run itself can say that it does not exist.
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING;
-    if (GetOpenFileNameW(&dialog) == FALSE || m_closed)
+    if (GetOpenFileNameW(&dialog) == FALSE)
         return std::nullopt;
     m_lastFile = buffer.c_str();
     return std::filesystem::path(m_lastFile);
 }
 
-std::optional<std::filesystem::path> TMForm::chooseWorkingFolder(std::u16string_view problem)
+std::optional<std::filesystem::path> TMForm::pickWorkingFolder()
 {
-    if (m_closed)
-        return std::nullopt;
-    if (showBox(workingFolderQuestion(problem), applicationTitle, MB_OKCANCEL | MB_ICONWARNING) != IDOK ||
-        m_closed)
-        return std::nullopt;
     BROWSEINFOW browse{};
     browse.hwndOwner = dialogOwner();
     const std::wstring folderTitle = toWide(look::folderDialogTitle);
@@ -251,62 +267,21 @@ std::optional<std::filesystem::path> TMForm::chooseWorkingFolder(std::u16string_
     std::wstring folder(MAX_PATH + 1, L'\0');
     const bool found = SHGetPathFromIDListW(chosen, folder.data()) != FALSE;
     CoTaskMemFree(chosen);
-    if (!found || m_closed)
+    if (!found)
         return std::nullopt;
     return std::filesystem::path(folder.c_str());
 }
 
-void TMForm::showMessage(std::u16string_view text)
+void TMForm::runModal(CourseDialog& dialog)
 {
-    if (!m_closed)
-        showBox(text, applicationTitle, MB_OK | MB_ICONINFORMATION);
-}
-
-void TMForm::showError(std::u16string_view text)
-{
-    if (!m_closed)
-        showBox(text, applicationTitle, MB_OK | MB_ICONERROR);
-}
-
-void TMForm::showCompletion(const std::vector<std::u16string>& summary)
-{
-    if (m_closed)
-        return;
-    // What the run wrote comes below the message.
-    std::u16string text = u"Proceso finalizado";
-    if (!summary.empty())
-        text += u"\n";
-    for (const std::u16string& line : summary)
-        text += u"\n" + line;
-    showBox(text, applicationTitle, MB_OK | MB_ICONINFORMATION);
-}
-
-bool TMForm::askOkCancel(std::u16string_view caption, std::u16string_view text)
-{
-    if (m_closed)
-        return false;
-    return showBox(text, caption, MB_OKCANCEL | MB_ICONWARNING) == IDOK;
-}
-
-void TMForm::showCourseDialog(Cursos& logic)
-{
-    CourseDialog dialog(logic);
     TControlCursos window(dialog, *this);
     window.exec();
-    dialog.rethrowFailure();
 }
 
-void TMForm::showFrameDialog(Plantihoras& logic)
+void TMForm::runModal(FrameDialog& dialog)
 {
-    FrameDialog dialog(logic, *this);
     TPlantillas window(dialog, *this);
     window.exec();
-    dialog.rethrowFailure();
-}
-
-bool TMForm::mainWindowGone() const
-{
-    return m_closed;
 }
 
 void TMForm::setBusy(bool busy)
@@ -342,27 +317,6 @@ void TMForm::paint(HDC context)
 LRESULT TMForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT paintStruct{};
-        HDC target = BeginPaint(handle(), &paintStruct);
-        RECT client{};
-        GetClientRect(handle(), &client);
-        {
-            BufferedPaint buffer(handle(), target, client);
-            paint(buffer.context());
-        }
-        EndPaint(handle(), &paintStruct);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        paint(reinterpret_cast<HDC>(wParam));
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_DRAWITEM:
-        if (drawKindButton(lParam))
-            return TRUE;
-        break;
     case WM_SETCURSOR:
         if (m_busy) {
             SetCursor(LoadCursorW(nullptr, IDC_WAIT));
@@ -391,20 +345,9 @@ LRESULT TMForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             SetFocus(m_parts->button(look::closeButton).handle());
         break;
     case WM_ACTIVATE:
-        // The button that had the keyboard has it again on return.
-        if (LOWORD(wParam) == WA_INACTIVE) {
-            HWND focused = GetFocus();
-            if (focused != nullptr && IsChild(handle(), focused) != FALSE)
-                m_savedFocus = focused;
+        // Back to the button that had the keyboard; "Salir" when none had.
+        if (m_parts && keepFocusAcrossActivation(wParam, m_parts->button(look::closeButton).handle()))
             return 0;
-        }
-        if (HIWORD(wParam) == 0) {
-            HWND target = m_savedFocus != nullptr && IsWindowEnabled(m_savedFocus) != FALSE
-                              ? m_savedFocus
-                              : m_parts->button(look::closeButton).handle();
-            SetFocus(target);
-            return 0;
-        }
         break;
     case WM_CLOSE:
         closeWindow();

@@ -5,7 +5,6 @@
 #include "dialogs/Plantihoras.h"
 #include "dialogs/WindowLayouts.h"
 #include "gui-win32/KindButton.h"
-#include "gui-win32/TMForm.h"
 
 #include <commctrl.h>
 
@@ -36,69 +35,64 @@ HWND makeControl(HWND parent, const wchar_t* className, DWORD style, DWORD exten
 
 } // namespace
 
-TPlantillas::TPlantillas(FrameDialog& dialog, TMForm& mainWindow) : m_dialog(dialog), m_mainWindow(mainWindow)
+TPlantillas::TPlantillas(FrameDialog& dialog, TMForm& mainWindow)
+    : DialogWindow(mainWindow, look::window, HelpTopic::frameDialog), m_dialog(dialog),
+      m_font(makeFont(layout::Font{}))
 {
-    buildWindow();
-}
-
-TPlantillas::~TPlantillas()
-{
-    if (m_frames != nullptr)
-        RemoveWindowSubclass(m_frames, &TPlantillas::framesProcedure, 1);
-}
-
-void TPlantillas::buildWindow()
-{
-    // Only the close box in the title bar.
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    const DWORD extendedStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-    const SIZE size =
-        windowSizeForClient(look::window.clientWidth, look::window.clientHeight, style, extendedStyle);
-    const std::wstring caption = toWide(look::window.caption);
-    if (!createWindow(L"PasavelPlantillas", caption.c_str(), style, extendedStyle, {0, 0, size.cx, size.cy},
-                      m_mainWindow.dialogOwner()))
+    if (!create(L"PasavelPlantillas"))
         return;
-    centreOnScreen(handle());
-    m_parts = std::make_unique<WindowParts>(handle(), look::window, firstButtonIdentifier);
+    makeLists();
+    makeButtons(firstButtonIdentifier);
+}
+
+TPlantillas::~TPlantillas() = default;
+
+void TPlantillas::makeLists()
+{
     // The keyboard's order: the frames, the hours, "Continuar".
     m_frames = makeControl(handle(), L"LISTBOX",
                            WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_EXTENDEDSEL | LBS_NOTIFY |
                                LBS_NOINTEGRALHEIGHT,
                            WS_EX_CLIENTEDGE, scaledBox(look::window, 0, look::framesListBox),
-                           framesIdentifier, m_parts->windowFont(), look::framesListName);
-    SetWindowSubclass(m_frames, &TPlantillas::framesProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
+                           framesIdentifier, m_font.get(), look::framesListName);
+    m_framesHook.emplace(m_frames, [this](UINT message, WPARAM wParam, LPARAM lParam) {
+        return framesMessage(message, wParam, lParam);
+    });
     m_hours = makeControl(handle(), L"LISTBOX",
                           WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
                           WS_EX_CLIENTEDGE, scaledBox(look::window, 0, look::hoursListBox), hoursIdentifier,
-                          m_parts->windowFont(), look::hoursListName);
+                          m_font.get(), look::hoursListName);
     const layout::Box comboBox{look::comboBox.left, look::comboBox.top, look::comboBox.width,
                                look::comboBox.height + 100};
     m_currentFrame =
         makeControl(handle(), L"COMBOBOX", CBS_DROPDOWN | WS_VSCROLL, 0, scaledBox(look::window, 0, comboBox),
-                    comboIdentifier, m_parts->windowFont(), look::comboName);
-    // The "Continuar" button comes last in the keyboard's order.
-    SetWindowPos(m_parts->button(look::continueButton).handle(), HWND_BOTTOM, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+                    comboIdentifier, m_font.get(), look::comboName);
 }
 
-void TPlantillas::exec()
+void TPlantillas::firstShown()
 {
-    if (handle() == nullptr)
-        return;
-    HWND mainWindow = m_mainWindow.handle();
-    m_mainWindow.beginModal(handle(), nullptr);
-    EnableWindow(mainWindow, FALSE);
-    ShowWindow(handle(), SW_SHOW);
-    SetForegroundWindow(handle());
-    // Where the window system activates no window by itself, the dialog is
-    // filled all the same.
-    PostMessageW(handle(), firstShownMessage, 0, 0);
-    runMessageLoop(
-        handle(), [this] { return m_dialog.finished() || m_mainWindow.isClosed(); },
-        [this] { m_mainWindow.showHelpTopic(HelpTopic::frameDialog); });
-    m_mainWindow.endModal(handle());
-    EnableWindow(mainWindow, TRUE);
-    ShowWindow(handle(), SW_HIDE);
+    m_dialog.shown();
+}
+
+void TPlantillas::buttonPressed(std::string_view name)
+{
+    if (name == look::continueButton)
+        m_dialog.continueClick();
+}
+
+void TPlantillas::closeBox()
+{
+    m_dialog.closeBox();
+}
+
+void TPlantillas::escape()
+{
+    m_dialog.escape();
+}
+
+bool TPlantillas::finished() const
+{
+    return m_dialog.finished();
 }
 
 void TPlantillas::showFrames()
@@ -114,9 +108,9 @@ void TPlantillas::showFrames()
     SetFocus(m_frames);
 }
 
-void TPlantillas::showLogicState()
+void TPlantillas::showState()
 {
-    if (handle() == nullptr)
+    if (handle() == nullptr || m_frames == nullptr)
         return;
     const Plantihoras& logic = m_dialog.logic();
     if (m_framesShown != m_dialog.framesFilled())
@@ -129,15 +123,15 @@ void TPlantillas::showLogicState()
         SendMessageW(m_frames, LB_SETCARETINDEX, static_cast<WPARAM>(m_dialog.caret()), FALSE);
     SendMessageW(m_currentFrame, CB_SETCURSEL, static_cast<WPARAM>(logic.currentFrame()), 0);
 
-    m_parts->setLabelText(look::frameName, logic.labelNombre());
-    m_parts->setLabelText(look::firstDate, logic.labelPlanFec1());
-    m_parts->setLabelText(look::secondDate, logic.labelPlanFec2());
+    parts().setLabelText(look::frameName, logic.labelNombre());
+    parts().setLabelText(look::firstDate, logic.labelPlanFec1());
+    parts().setLabelText(look::secondDate, logic.labelPlanFec2());
     // A problem, a long file name say, takes what room it needs.
     if (m_dialog.hintIsProblem())
-        m_parts->setLabelText(look::selectionHint, m_dialog.selectionHint(), true,
-                              toColour(layout::colours::white));
+        parts().setLabelText(look::selectionHint, m_dialog.selectionHint(), true,
+                             toColour(layout::colours::white));
     else
-        m_parts->setLabelText(look::selectionHint, m_dialog.selectionHint());
+        parts().setLabelText(look::selectionHint, m_dialog.selectionHint());
     SendMessageW(m_hours, WM_SETREDRAW, FALSE, 0);
     SendMessageW(m_hours, LB_RESETCONTENT, 0, 0);
     for (const std::u16string& text : logic.hourTexts()) {
@@ -149,23 +143,7 @@ void TPlantillas::showLogicState()
     InvalidateRect(handle(), nullptr, FALSE);
 }
 
-void TPlantillas::paint(HDC context)
-{
-    if (m_parts)
-        m_parts->paint(context);
-}
-
-LRESULT CALLBACK TPlantillas::framesProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
-                                              UINT_PTR subclass, DWORD_PTR data)
-{
-    static_cast<void>(subclass);
-    auto* window = reinterpret_cast<TPlantillas*>(data);
-    if (window == nullptr || window->m_frames != list)
-        return DefSubclassProc(list, message, wParam, lParam);
-    return window->framesMessage(message, wParam, lParam);
-}
-
-LRESULT TPlantillas::framesMessage(UINT message, WPARAM wParam, LPARAM lParam)
+std::optional<LRESULT> TPlantillas::framesMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     // The choice is the logic's: the list only shows it.
     switch (message) {
@@ -175,7 +153,7 @@ LRESULT TPlantillas::framesMessage(UINT message, WPARAM wParam, LPARAM lParam)
         const auto hit = static_cast<DWORD>(SendMessageW(m_frames, LB_ITEMFROMPOINT, 0, lParam));
         if (HIWORD(hit) == 0)
             m_dialog.click(LOWORD(hit), (wParam & MK_CONTROL) != 0, (wParam & MK_SHIFT) != 0);
-        showLogicState();
+        showState();
         return 0;
     }
     case WM_MOUSEMOVE:
@@ -184,7 +162,7 @@ LRESULT TPlantillas::framesMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN:
         if (m_dialog.framesKey(toKeyPress(wParam)) == KeyOutcome::notHandled)
             break;
-        showLogicState();
+        showState();
         return 0;
     case WM_CHAR:
         if (wParam == L' ')
@@ -193,67 +171,25 @@ LRESULT TPlantillas::framesMessage(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    return DefSubclassProc(m_frames, message, wParam, lParam);
+    return std::nullopt;
 }
 
 LRESULT TPlantillas::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT paintStruct{};
-        HDC target = BeginPaint(handle(), &paintStruct);
-        RECT client{};
-        GetClientRect(handle(), &client);
-        {
-            BufferedPaint buffer(handle(), target, client);
-            paint(buffer.context());
-        }
-        EndPaint(handle(), &paintStruct);
+    if (message != WM_ACTIVATE)
+        return DialogWindow::handleMessage(message, wParam, lParam);
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        // The window that takes the activation comes with the message; the
+        // help opens in the browser, another program.
+        const auto next = reinterpret_cast<HWND>(lParam);
+        m_dialog.deactivated(next != nullptr && next != handle() && belongsToThisProgram(next)
+                                 ? ActivationTarget::thisProgram
+                                 : ActivationTarget::elsewhere);
+    } else if (IsWindowVisible(handle()) != FALSE) {
+        m_dialog.activated();
+        showState();
+        SetFocus(m_frames);
         return 0;
-    }
-    case WM_PRINTCLIENT:
-        paint(reinterpret_cast<HDC>(wParam));
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_DRAWITEM:
-        if (drawKindButton(lParam))
-            return TRUE;
-        break;
-    case firstShownMessage:
-        m_dialog.shown();
-        showLogicState();
-        return 0;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) == WA_INACTIVE) {
-            // The window that takes the activation comes with the message;
-            // the help opens in the browser, another program.
-            const auto next = reinterpret_cast<HWND>(lParam);
-            m_dialog.deactivated(next != nullptr && next != handle() && belongsToThisProgram(next)
-                                     ? ActivationTarget::thisProgram
-                                     : ActivationTarget::elsewhere);
-        } else if (IsWindowVisible(handle()) != FALSE) {
-            m_dialog.activated();
-            showLogicState();
-            SetFocus(m_frames);
-            return 0;
-        }
-        break;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK)
-            m_dialog.continueClick();
-        else if (LOWORD(wParam) == IDCANCEL) // Escape
-            m_dialog.escape();
-        else
-            break;
-        showLogicState();
-        return 0;
-    case WM_CLOSE:
-        m_dialog.closeBox();
-        showLogicState();
-        return 0;
-    default:
-        break;
     }
     return defaultHandling(message, wParam, lParam);
 }

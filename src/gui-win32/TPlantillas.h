@@ -1,8 +1,9 @@
 #pragma once
 
-#include "gui-win32/NativeWindow.h"
+#include "gui-win32/DialogWindow.h"
 
 #include <memory>
+#include <optional>
 
 namespace pasavel {
 
@@ -10,35 +11,33 @@ class FrameDialog;
 
 namespace win32 {
 
-class TMForm;
-
 // The time-frame dialog: the frames of the chosen exchange file, of which the
 // user picks one or two, and the hour slots of the frame shown. It draws the
 // dialog's logic (FrameDialog) and hands it every click, key and change of
-// the activation; it closes once the logic has finished.
-class TPlantillas : public NativeWindow {
+// the activation. Its close box and Escape validate as "Continuar" does.
+class TPlantillas : public DialogWindow {
   public:
     TPlantillas(FrameDialog& dialog, TMForm& mainWindow);
     ~TPlantillas() override;
 
-    void exec();
-
   protected:
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void firstShown() override;
+    void buttonPressed(std::string_view name) override;
+    void closeBox() override;
+    void escape() override;
+    void showState() override;
+    bool finished() const override;
 
   private:
-    static LRESULT CALLBACK framesProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
-                                            UINT_PTR subclass, DWORD_PTR data);
-    LRESULT framesMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void buildWindow();
-    void paint(HDC context);
+    std::optional<LRESULT> framesMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void makeLists();
     void showFrames();
-    void showLogicState();
 
     FrameDialog& m_dialog;
-    TMForm& m_mainWindow;
-    std::unique_ptr<WindowParts> m_parts;
-    HWND m_frames = nullptr;       // ListBox2
+    Font m_font;
+    HWND m_frames = nullptr; // ListBox2
+    std::optional<SubclassedControl> m_framesHook;
     HWND m_hours = nullptr;        // ListBox1
     HWND m_currentFrame = nullptr; // ComboBoxPlantilla
     unsigned m_framesShown = 0;
