@@ -59,10 +59,10 @@ class MainForm {
     // The working folder for this run alone; nothing (the user told) when
     // another run holds it.
     std::optional<WorkingFolderLock> lockWorkingFolder();
-    bool runBusy(const std::function<void()>& run);
+    bool runBusy(const std::function<void()>& run, const std::function<std::u16string()>& afterFailure = {});
     // The import after the file choice; false when PERIODOS is missing.
     bool runImport(std::u16string& cleaningReport, std::vector<std::u16string>& summary);
-    void completeRun(std::string_view direction, const std::vector<std::u16string>& summary);
+    void completeRun(std::string_view direction, std::vector<std::u16string> summary);
     void reportFailure(const std::u16string& message);
 
     UserInterface& m_userInterface;

@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "base/UserInterface.h"
+#include "formats/Encoding.h"
 
 #include <algorithm>
 
@@ -71,6 +72,9 @@ void Cursos::FormShow()
 void Cursos::recoverEarlierCodings()
 {
     Table earlier(m_vtemp, m_codings.name);
+    // The codings the file lost cannot be taken over: the user is told why.
+    if (earlier.damage())
+        m_userInterface.showMessage(fromUtf8(*earlier.damage()));
     Table& current = cursos();
     for (current.first(); !current.eof(); current.next()) {
         if (!earlier.locate({{"CLAVE", current.text("CLAVE")}}))
