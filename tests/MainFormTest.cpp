@@ -265,6 +265,9 @@ TEST(WorkingFolder, SettingsAreReadWithinBounds)
     test::writeBytes(settings,
                      "[Pasavel]\r\nCarpetaDeTrabajo=/" + std::string(10 * 1024 * 1024, 'x') + "\r\n");
     EXPECT_EQ(rememberedWorkingFolder(settings), std::nullopt);
+    // Such a file is none of the program's: the folder chosen takes its place.
+    rememberWorkingFolder(settings, directory / "elegida");
+    EXPECT_EQ(rememberedWorkingFolder(settings), directory / "elegida");
 
     std::filesystem::remove(settings);
     std::filesystem::create_directory(settings);

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 using namespace pasavel;
 
@@ -261,6 +264,9 @@ TEST(TableTool, UsageAndFailures)
     test::TemporaryDirectory directory;
     Table::create(directory.path(), "BUENA", {stringField("COD", 10)});
     test::writeBytes(directory / "ROTA.DBF", "no es una tabla");
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo((directory / "TUBO.DBF").c_str(), 0644), 0);
+#endif
     const std::string good = (directory / "BUENA.DBF").string();
     const std::string folder = directory.path().string();
 
@@ -277,6 +283,13 @@ TEST(TableTool, UsageAndFailures)
          tableToolFailed,
          "No existe la carpeta ni la tabla «" + (directory / "NADA.DBF").string() + "»."},
         {{(directory / "ROTA.DBF").string()}, tableToolFailed, "La tabla «ROTA» está dañada"},
+#ifndef _WIN32
+        // What is no regular file is said to be none, never waited on or read without end.
+        {{"/dev/zero"}, tableToolFailed, "«/dev/zero» no es un archivo normal: es un dispositivo.\n"},
+        {{(directory / "TUBO.DBF").string()},
+         tableToolFailed,
+         "«" + (directory / "TUBO.DBF").string() + "» no es un archivo normal: es una tubería (FIFO).\n"},
+#endif
         // One damaged table does not hide the others.
         {{folder}, tableToolFailed, "La tabla «ROTA» está dañada"},
         {{good, "--esquema"}, tableToolDone, ""},

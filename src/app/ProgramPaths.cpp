@@ -69,8 +69,16 @@ void rememberWorkingFolder(const std::filesystem::path& settingsFile, const std:
         return;
     std::error_code error;
     std::filesystem::create_directories(settingsFile.parent_path(), error);
-    writeIniValue(settingsFile, settingsSection, workingFolderKey,
-                  pathToUtf8(std::filesystem::absolute(folder)));
+    const std::string value = pathToUtf8(std::filesystem::absolute(folder));
+    // A file this large holds no settings of this program's, which would not
+    // read it: it gives way to the one setting the program keeps, and is
+    // never read whole.
+    const std::uintmax_t size = std::filesystem::file_size(settingsFile, error);
+    if (!error && size > largestSettingsFile) {
+        writeFileAtomically(settingsFile, withIniValue("", settingsSection, workingFolderKey, value));
+        return;
+    }
+    writeIniValue(settingsFile, settingsSection, workingFolderKey, value);
 }
 
 std::optional<std::u16string> workingFolderProblem(const std::filesystem::path& folder, bool forWriting)

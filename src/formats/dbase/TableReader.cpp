@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "formats/dbase/FieldCodec.h"
 #include "formats/dbase/Header.h"
+#include "formats/dbase/Locks.h"
 #include "platform/Files.h"
 
 #include <algorithm>
@@ -19,6 +20,9 @@ constexpr std::size_t readPieceSize = 1 << 20;
 struct TableReader::State {
     std::filesystem::path path;
     std::string name;
+    // Shared, as a Table opened to be read: a program that holds the table
+    // for itself keeps this reader out too.
+    std::optional<FileLock> lock;
     std::optional<FileReader> file;
     dbase::Header header;
     dbase::FieldCodec codec;
@@ -57,6 +61,8 @@ TableReader::TableReader(const std::filesystem::path& file) : m_state(std::make_
     State& state = *m_state;
     state.path = file;
     state.name = file.stem().string();
+    refuseIrregularFile(file);
+    state.lock = lockTableFile(file, OpenMode::Shared, state.name);
     state.file.emplace(file);
     state.header = dbase::readHeaderOf(*state.file, state.name, file);
     state.codec = dbase::FieldCodec(state.name, state.header.codePage, state.header.isLevel7());

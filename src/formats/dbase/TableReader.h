@@ -20,8 +20,10 @@ namespace pasavel {
 // value.
 class TableReader {
   public:
-    // Reads the header only. Throws Error, naming the table, for a file that
-    // is no table, no regular file, or cannot be read.
+    // Reads the header only, holding a shared lock on the table as a Table
+    // does. Throws Error, naming the table, for a file that is no table, no
+    // regular file, cannot be read, or that another program holds for
+    // itself.
     explicit TableReader(const std::filesystem::path& file);
     ~TableReader();
     TableReader(const TableReader&) = delete;
