@@ -213,14 +213,11 @@ int listFolder(const std::filesystem::path& folder, bool csv, std::ostream& out,
     int status = tableToolDone;
     for (const auto& path : tables) {
         try {
-            // Only the records' deletion marks are counted, a piece at a time.
+            // Only the records' deletion marks are read, a piece at a time.
             TableReader table(path);
-            std::uintmax_t records = 0;
-            while (table.next())
-                ++records;
-            std::vector<std::string> row = {shown(pathToUtf8(path.filename())), std::to_string(records),
-                                            std::to_string(table.fields().size()),
-                                            layoutName(table.versionByte())};
+            std::vector<std::string> row = {
+                shown(pathToUtf8(path.filename())), std::to_string(table.recordCount()),
+                std::to_string(table.fields().size()), layoutName(table.versionByte())};
             if (csv)
                 printCsvRow(row, out);
             else

@@ -114,6 +114,21 @@ void TableReader::rewind()
     m_state->current = {};
 }
 
+std::uintmax_t TableReader::recordCount()
+{
+    State& state = *m_state;
+    rewind();
+    std::uintmax_t count = 0;
+    while (state.nextRecord < state.recordCount && state.readPiece()) {
+        const std::size_t records = state.piece.size() / state.recordLength();
+        for (std::size_t record = 0; record < records; ++record)
+            count += state.piece[record * state.recordLength()] != dbase::deletedFlag ? 1 : 0;
+        state.nextRecord += records;
+    }
+    rewind();
+    return count;
+}
+
 bool TableReader::next()
 {
     State& state = *m_state;

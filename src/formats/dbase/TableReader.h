@@ -3,6 +3,7 @@
 #include "formats/dbase/Table.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -40,6 +41,9 @@ class TableReader {
     bool next();
     // Back to before the first record, for another walk.
     void rewind();
+    // How many records a walk would visit, counted from their deletion
+    // marks alone; the walk then starts again from the first.
+    std::uintmax_t recordCount();
     // The value of the current record's field at this position, as
     // Table::text gives it.
     std::u16string text(std::size_t field) const;
