@@ -5,11 +5,26 @@
 #include "standin/StandInSolution.h"
 
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char* const usage =
+    "Uso: pasavel-soluc-prueba CARPETA_DE_TRABAJO\n"
+    "\n"
+    "Escribe en la carpeta de trabajo, que una exportación ha llenado, una solución SOLUC\n"
+    "de prueba en lugar de la de Velmora, para probar la importación sin Velmora.\n";
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     if (argc != 2) {
-        std::fputs("Uso: pasavel-soluc-prueba CARPETA_DE_TRABAJO\n", stderr);
+        std::fputs(usage, stderr);
         return 2;
     }
     try {

@@ -4,9 +4,13 @@
 #include "formats/dbase/Table.h"
 #include "standin/StandInSolution.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 using namespace pasavel;
 
@@ -164,6 +168,22 @@ TEST(BatchRunner, IncompleteLevelsLeaveEveryFileAsItWas)
     test::writeBytes(directory / "uno.csv", "168321565832;ESO;1\n");
     test::writeBytes(directory / "vacio.csv", "168321565832;ESO;\n");
     test::writeBytes(directory / "ansi.csv", "168321565832;ESO;1\n168321565899;BACH\xC9;1\n");
+    // What the level and course grid would not take: two answers for one
+    // course, values wider than their fields, what nobody can type in it.
+    test::writeBytes(directory / "conflicto.csv",
+                     "168321565832;ESO;1\n168321565899;BCT;1\n168321565832;ESO;2\n");
+    test::writeBytes(directory / "curso.csv", "168321565832;ESO;99999999999999999999\n168321565899;BCT;1\n");
+    test::writeBytes(directory / "nivel.csv", "168321565832;ESOESO;1\n168321565899;BCT;1\n");
+    test::writeBytes(directory / "nulo.csv", std::string("168321565832;ESO;1\0\n168321565899;BCT;1\n", 39));
+    test::writeBytes(directory / "bom.csv", "168321565832;ESO;1\n\xEF\xBB\xBF"
+                                            "168321565899;BCT;1\n");
+    test::writeBytes(directory / "larga.csv",
+                     "168321565832;ESO;1\n168321565899;BCT;" + std::string(100000, '1'));
+    std::string huge;
+    while (huge.size() <= 1024 * 1024)
+        huge += "168321565832;ESO;1\n";
+    test::writeBytes(directory / "enorme.csv", huge);
+    std::filesystem::create_directory(directory / "carpeta.csv");
     const auto run = [&](std::vector<std::string> options) {
         std::vector<std::string> arguments = {"exportar", (directory / "centro.xml").string(), "--vtemp",
                                               (directory / "VTEMP").string()};
@@ -200,11 +220,36 @@ TEST(BatchRunner, IncompleteLevelsLeaveEveryFileAsItWas)
         {{"--niveles", "vacio.csv"}, ": 168321565832\n"},
         {{"--niveles", "ansi.csv"}, "La línea 2 del archivo de niveles"},
         {{"--niveles", "ambos.csv", "--marcos", "X"}, "(«X» no existe). Marcos del documento: M."},
+        {{"--niveles", "conflicto.csv"},
+         "Las líneas 1 y 3 del archivo de niveles «" + (directory / "conflicto.csv").string() +
+             "» dan valores distintos al curso «168321565832»: deje solo una línea para cada curso.\n"},
+        {{"--niveles", "curso.csv"},
+         "La línea 1 del archivo de niveles «" + (directory / "curso.csv").string() +
+             "» da un CURSO de 20 caracteres («99999999999999999999»), y en la tabla de cursos caben 3.\n"},
+        {{"--niveles", "nivel.csv"},
+         "La línea 1 del archivo de niveles «" + (directory / "nivel.csv").string() +
+             "» da un NIVEL de 6 caracteres («ESOESO»), y en la tabla de cursos caben 5."},
+        {{"--niveles", "nulo.csv"},
+         "La línea 1 del archivo de niveles «" + (directory / "nulo.csv").string() +
+             "» lleva un carácter de control (U+0000)"},
+        {{"--niveles", "bom.csv"},
+         "La línea 2 del archivo de niveles «" + (directory / "bom.csv").string() +
+             "» lleva una marca de orden de bytes (BOM)"},
+        {{"--niveles", "larga.csv"},
+         "La línea 2 del archivo de niveles «" + (directory / "larga.csv").string() +
+             "» es demasiado larga (más de 300 caracteres)"},
+        {{"--niveles", "enorme.csv"}, "enorme.csv» ocupa más de 1 MB: no es un archivo de niveles"},
+        {{"--niveles", "carpeta.csv"}, "carpeta.csv» no es un archivo normal: es una carpeta."},
+#ifndef _WIN32
+        {{"--niveles", "/dev/zero"}, "«/dev/zero» no es un archivo normal: es un dispositivo."},
+#endif
     };
     for (const Case& testCase : cases) {
         const BatchResult refused = run(testCase.options);
         EXPECT_EQ(refused.exitCode, batchAnswersInvalid) << testCase.message;
         EXPECT_NE(refused.err.find(testCase.message), std::string::npos) << refused.err;
+        // A bad value is quoted, never echoed whole.
+        EXPECT_LT(refused.err.size(), 1000u) << testCase.message;
         EXPECT_EQ(folderBytes(directory / "VTEMP"), before) << testCase.message;
         EXPECT_FALSE(std::filesystem::exists(directory / "centro.xml-copia")) << testCase.message;
     }
@@ -212,6 +257,29 @@ TEST(BatchRunner, IncompleteLevelsLeaveEveryFileAsItWas)
     for (const char* marcos : {"M,", ",M"})
         EXPECT_EQ(run({"--niveles", "ambos.csv", "--marcos", marcos}).exitCode, batchCompleted) << marcos;
     EXPECT_EQ(test::readBytes(directory / "centro.xml-copia"), copy);
+
+    // Codings kept in a CURSOST2 whose last record was cut are lost, and the
+    // run says why a course has none.
+    const auto cursost2 = directory / "VTEMP" / "CURSOST2.DBF";
+    const std::string codings = test::readBytes(cursost2);
+    test::writeBytes(cursost2, codings.substr(0, codings.size() - 20));
+    const BatchResult cut = run({"--niveles", "uno.csv"});
+    EXPECT_EQ(cut.exitCode, batchAnswersInvalid);
+    EXPECT_NE(cut.err.find("La tabla «CURSOST2» está cortada (" + cursost2.string() +
+                           "): su último registro está incompleto; no se lee ningún registro.\n"
+                           "¡Atención! Falta algún Dato\n"),
+              std::string::npos)
+        << cut.err;
+    test::writeBytes(cursost2, codings);
+
+    // A value typed with a leading blank is stored as typed; trailing blanks
+    // are padding, so that two lines that store the same are no conflict.
+    test::writeBytes(directory / "blancos.csv",
+                     "168321565832; ESO; 1\n168321565899;BCT;1\n168321565899;BCT     ;1  \n");
+    ASSERT_EQ(run({"--niveles", "blancos.csv"}).exitCode, batchCompleted);
+    Table cursos(directory / "VTEMP", "CURSOST");
+    EXPECT_EQ(cursos.text("NIVEL"), u" ESO");
+    EXPECT_EQ(cursos.text("CURSO"), u" 1");
 }
 
 TEST(BatchRunner, MissingWorkingFolderSaysHowToNameOne)
@@ -293,5 +361,76 @@ TEST(BatchRunner, EachRunSaysWhatItWrote)
     EXPECT_NE(log.find(" importar «" + (directory / "centro.xml").string() + "»\n  Documento para Raíces"),
               std::string::npos)
         << log;
+    test::restoreUserFolders();
+}
+
+// The record of runs never stops, slows or hangs a run: what is no regular
+// file, or cannot be written, is skipped, and the run says so once, with
+// what it wrote. Whatever a document's name holds, a run is one dated line
+// of the record and the lines of its summary.
+TEST(BatchRunner, ARecordOfRunsThatCannotBeKeptIsSkippedAndSaidOnce)
+{
+    test::TemporaryDirectory directory;
+    test::writeBytes(directory / "centro.xml", test::minimalExchangeDocument());
+    std::filesystem::create_directory(directory / "VTEMP");
+    const std::filesystem::path logFile = test::redirectUserState(directory / "estado");
+    const auto exportRun = [&](const std::filesystem::path& document) {
+        return runCli({"exportar", document.string(), "--vtemp", (directory / "VTEMP").string()});
+    };
+    const struct {
+        std::string description;
+        std::function<void()> prepare;
+        std::string reason;
+    } cases[] = {
+        {"a folder", [&] { std::filesystem::create_directories(logFile); },
+         "no es un archivo normal: es una carpeta."},
+        {"under a file", [&] { test::writeBytes(logFile.parent_path(), ""); },
+         "No se pudo escribir el archivo"},
+#ifndef _WIN32
+        {"a pipe nobody reads",
+         [&] {
+             std::filesystem::create_directories(logFile.parent_path());
+             ASSERT_EQ(::mkfifo(logFile.c_str(), 0644), 0);
+         },
+         "no es un archivo normal: es una tubería (FIFO)."},
+        {"a device",
+         [&] {
+             std::filesystem::create_directories(logFile.parent_path());
+             std::filesystem::create_symlink("/dev/null", logFile);
+         },
+         "no es un archivo normal: es un dispositivo."},
+#endif
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.description);
+        std::filesystem::remove_all(directory / "estado");
+        std::filesystem::create_directories(logFile.parent_path().parent_path());
+        testCase.prepare();
+        const BatchResult completed = exportRun(directory / "centro.xml");
+        EXPECT_EQ(completed.exitCode, batchCompleted) << completed.err;
+        const std::string notice = "Este traspaso no se ha anotado en el registro de traspasos: ";
+        const std::size_t said = completed.out.find(notice);
+        ASSERT_NE(said, std::string::npos) << completed.out;
+        EXPECT_EQ(completed.out.find(notice, said + 1), std::string::npos) << completed.out;
+        EXPECT_NE(completed.out.find(testCase.reason, said), std::string::npos) << completed.out;
+        EXPECT_TRUE(completed.out.ends_with("\nProceso finalizado\n"));
+    }
+
+#ifndef _WIN32
+    std::filesystem::remove_all(directory / "estado");
+    const std::filesystem::path oddName = directory / "centro\n13-12-2025 importar «falso».xml";
+    std::filesystem::copy_file(directory / "centro.xml", oddName);
+    ASSERT_EQ(exportRun(oddName).exitCode, batchCompleted);
+    const std::string log = test::readBytes(logFile);
+    std::size_t dated = 0;
+    for (std::size_t at = 0; at < log.size(); at = log.find('\n', at) + 1) {
+        if (log[at] != ' ')
+            ++dated;
+        if (log.find('\n', at) == std::string::npos)
+            break;
+    }
+    EXPECT_EQ(dated, 1u) << log;
+    EXPECT_NE(log.find("centro?13-12-2025 importar «falso».xml"), std::string::npos) << log;
+#endif
     test::restoreUserFolders();
 }

@@ -137,6 +137,30 @@ TEST_F(CursosTest, EarlierCodingsAreRecoveredOrDiscarded)
               (std::vector<std::vector<std::u16string>>{{u"1ESO", u"E"}, {u"3ESO", u"E"}, {u"1BCT", u"B"}}));
 }
 
+// Codings kept in a CURSOST2 that was cut short are taken over as far as
+// the file goes, and the user is told what it lacks.
+TEST_F(CursosTest, ACutTableOfCodingsIsSaidAndReadAsFarAsItGoes)
+{
+    runCrearCursos({typeAndConfirm({{u"ESO", u"1"}, {u"ESO", u"2"}, {u"BCT", u"1"}})});
+    const auto file = Table::filePath(vtemp(), "CURSOST2");
+    const std::string bytes = test::readBytes(file);
+    test::writeBytes(file, bytes.substr(0, bytes.size() - 20));
+
+    load({courses});
+    std::vector<std::u16string> levels;
+    userInterface.courseDialogScript = {[&](Cursos& dialog) {
+        for (std::size_t row = 0; row < dialog.rowCount(); ++row)
+            levels.push_back(dialog.course(row).nivel);
+        dialog.closeBox();
+    }};
+    exportacion.CrearCursos();
+    EXPECT_EQ(levels, (std::vector<std::u16string>{u"ESO", u"ESO", u""}));
+    EXPECT_EQ(userInterface.messages,
+              std::vector<std::string>{"La tabla «CURSOST2» está cortada (" + file.string() +
+                                       "): su último registro está incompleto; se leen solo sus 2 registros "
+                                       "completos."});
+}
+
 TEST_F(CursosTest, EmptyCourseListPassesAtOnce)
 {
     load({});

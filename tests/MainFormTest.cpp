@@ -1,10 +1,15 @@
 #include "app/MainForm.h"
 #include "ScriptedInterface.h"
 #include "TestSupport.h"
+#include "base/Error.h"
 #include "dialogs/Cursos.h"
+#include "formats/Encoding.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 using namespace pasavel;
 
@@ -183,6 +188,18 @@ TEST(CommandLine, TwoParametersSelectDirectionAndHostWindow)
 
     EXPECT_FALSE(readCommandLine({"exportar"}).twoParameters);
     EXPECT_FALSE(readCommandLine({"exportar", "1", "2"}).twoParameters);
+
+    // Leading zeros aside, a handle has 16 digits at most: a longer number is
+    // too large, which is what the user is told, and a parameter of any
+    // length is quoted in short.
+    EXPECT_EQ(readCommandLine({"exportar", "000000000000000000003a0f7"}).hostWindow, 0x3A0F7u);
+    const CommandLine tooLarge = readCommandLine({"importar", "123456789012345678901234567890"});
+    EXPECT_FALSE(tooLarge.hostWindow);
+    EXPECT_EQ(
+        toUtf8(tooLarge.handleError),
+        "«123456789012345678901234567890» no es un identificador de ventana válido (es un número "
+        "demasiado grande para ser el de una ventana). El programa seguirá como una ventana independiente.");
+    EXPECT_LT(readCommandLine({"importar", std::string(100000, 'z')}).handleError.size(), 200u);
 }
 
 // A working folder that cannot serve the run is found out before anything is
@@ -233,4 +250,39 @@ TEST(WorkingFolder, MissingFolderIsReplacedByTheUsersChoiceAndRemembered)
     EXPECT_EQ(ProgramPaths::forExecutable(directory / "pasavel").vtemp, directory / "otra");
     test::unsetEnvironment("PASAVEL_VTEMP");
     test::restoreUserFolders();
+}
+
+// The settings file is read within bounds, and never waited on: a mark of
+// UTF-8 at its start is no reason to ignore it, a value longer than any path
+// is no setting, and what is no regular file is refused at once.
+TEST(WorkingFolder, SettingsAreReadWithinBounds)
+{
+    test::TemporaryDirectory directory;
+    const auto settings = directory / "pasavel.ini";
+    test::writeBytes(
+        settings, "\xEF\xBB\xBF[Pasavel]\r\nCarpetaDeTrabajo=" + (directory / "elegida").string() + "\r\n");
+    EXPECT_EQ(rememberedWorkingFolder(settings), directory / "elegida");
+    test::writeBytes(settings,
+                     "[Pasavel]\r\nCarpetaDeTrabajo=/" + std::string(10 * 1024 * 1024, 'x') + "\r\n");
+    EXPECT_EQ(rememberedWorkingFolder(settings), std::nullopt);
+    // Such a file is none of the program's: the folder chosen takes its place.
+    rememberWorkingFolder(settings, directory / "elegida");
+    EXPECT_EQ(rememberedWorkingFolder(settings), directory / "elegida");
+
+    std::filesystem::remove(settings);
+    std::filesystem::create_directory(settings);
+    EXPECT_EQ(rememberedWorkingFolder(settings), std::nullopt);
+    try {
+        rememberWorkingFolder(settings, directory / "elegida");
+        FAIL() << "a folder in place of the settings file must be refused";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(),
+                     ("«" + settings.string() + "» no es un archivo normal: es una carpeta.").c_str());
+    }
+#ifndef _WIN32
+    std::filesystem::remove(settings);
+    ASSERT_EQ(::mkfifo(settings.c_str(), 0644), 0);
+    EXPECT_EQ(rememberedWorkingFolder(settings), std::nullopt);
+    EXPECT_THROW(rememberWorkingFolder(settings, directory / "elegida"), Error);
+#endif
 }

@@ -7,25 +7,33 @@
 #include "app/MainForm.h"
 #include "base/Error.h"
 #include "cli/BatchRunner.h"
+#include "dialogs/Cursos.h"
+#include "dialogs/Plantihoras.h"
 #include "formats/dbase/Table.h"
 #include "platform/FileLock.h"
 #include "platform/Files.h"
 #include "standin/StandInSolution.h"
+#include "tools/TableTool.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #ifndef _WIN32
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -197,7 +205,8 @@ class RecordLockedElsewhere {
 #endif
 
 // Every file and folder under a folder: its size, a hash of its bytes and its
-// permissions.
+// permissions; what is no regular file (a pipe, a link to a device) by its
+// kind, never read.
 using Snapshot = std::map<std::string, std::string>;
 
 Snapshot snapshot(const std::filesystem::path& root)
@@ -208,6 +217,14 @@ Snapshot snapshot(const std::filesystem::path& root)
         const auto permissions = std::to_string(static_cast<int>(entry.status().permissions()));
         if (entry.is_directory()) {
             files[name + "/"] = permissions;
+            continue;
+        }
+        if (entry.is_symlink()) {
+            files[name] = "enlace a " + std::filesystem::read_symlink(entry.path()).string();
+            continue;
+        }
+        if (!entry.is_regular_file()) {
+            files[name] = "tipo " + std::to_string(static_cast<int>(entry.status().type()));
             continue;
         }
         const std::string bytes = test::readBytes(entry.path());
@@ -271,6 +288,8 @@ struct Workspace {
     }
 #endif
     std::string vtempOption = "VTEMP";
+    // The document the runs are given, when it is not the sample's copy.
+    std::optional<std::filesystem::path> document;
 
     Workspace()
     {
@@ -302,13 +321,15 @@ struct Workspace {
     }
     std::string exportRun() const
     {
-        return batch({"exportar", chosen().string(), "--vtemp", (directory / vtempOption).string(),
-                      "--materias", (program() / "RAICESMATERIAS.DBF").string(), "--niveles",
+        return batch({"exportar", document.value_or(chosen()).string(), "--vtemp",
+                      (directory / vtempOption).string(), "--materias",
+                      (program() / "RAICESMATERIAS.DBF").string(), "--niveles",
                       (sampleData / "niveles-ejemplo.csv").string(), "--marcos", "1,2"});
     }
     std::string importRun() const
     {
-        return batch({"importar", chosen().string(), "--vtemp", (directory / vtempOption).string()});
+        return batch({"importar", document.value_or(chosen()).string(), "--vtemp",
+                      (directory / vtempOption).string()});
     }
 
     // The working tables of an exported sample and a timetable solution.
@@ -519,6 +540,133 @@ std::vector<BadInput> badInputs()
          importRun,
          "No existe la carpeta de trabajo",
          {}},
+        // What is no regular file is refused at once, where it is given (the
+        // document, the reference subject table) and where it stands in for
+        // a file the run reads or writes; the run says what it is.
+        {"a folder as the document",
+         [](Workspace& workspace) {
+             workspace.document = workspace.directory / "carpeta.xml";
+             std::filesystem::create_directory(*workspace.document);
+         },
+         exportRun,
+         "carpeta.xml» no es un archivo normal: es una carpeta.",
+         {}},
+        {"a folder as the reference subject table",
+         [](Workspace& workspace) {
+             std::filesystem::remove(workspace.program() / "RAICESMATERIAS.DBF");
+             std::filesystem::create_directory(workspace.program() / "RAICESMATERIAS.DBF");
+         },
+         exportRun,
+         "RAICESMATERIAS.DBF» no es un archivo normal: es una carpeta.",
+         {}},
+        {"a reference subject table without its long codes, found before anything is written",
+         [](Workspace& workspace) {
+             Table::create(workspace.program(), "RAICESMATERIAS",
+                           {stringField("NOMBRE", 80), stringField("COD", 10)});
+         },
+         exportRun,
+         "no tiene el campo «CODLARGO»",
+         {}},
+        {"a folder in place of the normalised copy",
+         [](Workspace& workspace) { std::filesystem::create_directory(workspace.normalisedCopy()); },
+         exportRun,
+         "centro.xml-copia» no es un archivo normal: es una carpeta.",
+         {}},
+        {"a folder in place of a working table, which ends the export after others were replaced",
+         [](Workspace& workspace) {
+             workspace.exportedWithSolution();
+             std::filesystem::remove(workspace.vtemp() / "ASIGT.DBF");
+             std::filesystem::create_directory(workspace.vtemp() / "ASIGT.DBF");
+         },
+         exportRun,
+         "ASIGT.DBF» no es un archivo normal: es una carpeta.\n\nLa exportación no ha terminado y ya había "
+         "reescrito las tablas PERIODOS, CURSOST, CURSOST2, ASIGNOMT, ASIGNOMT2, PROFT, AULAT y GRUPOST; las "
+         "demás siguen como estaban. Vuelva a exportar antes de abrir la carpeta de trabajo en Velmora",
+         {copyName, "VTEMP/PERIODOS.DBF", "VTEMP/CURSOST.DBF", "VTEMP/CURSOST2.DBF", "VTEMP/ASIGNOMT.DBF",
+          "VTEMP/ASIGNOMT2.DBF", "VTEMP/PROFT.DBF", "VTEMP/AULAT.DBF", "VTEMP/GRUPOST.DBF"}},
+#ifdef _WIN32
+        // Windows opens a device for these names in every folder, whatever
+        // the extension.
+        {"a Windows device name as the document",
+         [](Workspace& workspace) { workspace.document = workspace.directory / "aux.xml"; },
+         exportRun,
+         "aux.xml» no es un archivo normal: es el dispositivo AUX de Windows.",
+         {}},
+        {"the same for the import",
+         [](Workspace& workspace) {
+             workspace.exportedWithSolution();
+             workspace.document = workspace.directory / "COM1.xml";
+         },
+         importRun,
+         "COM1.xml» no es un archivo normal: es el dispositivo COM1 de Windows.",
+         {}},
+#else
+        {"a pipe as the document",
+         [](Workspace& workspace) {
+             std::filesystem::remove(workspace.chosen());
+             ASSERT_EQ(::mkfifo(workspace.chosen().c_str(), 0644), 0);
+         },
+         exportRun,
+         "centro.xml» no es un archivo normal: es una tubería (FIFO).",
+         {}},
+        {"the same for the import",
+         [](Workspace& workspace) {
+             workspace.exportedWithSolution();
+             std::filesystem::remove(workspace.chosen());
+             ASSERT_EQ(::mkfifo(workspace.chosen().c_str(), 0644), 0);
+         },
+         importRun,
+         "centro.xml» no es un archivo normal: es una tubería (FIFO).",
+         {}},
+        {"a device as the document",
+         [](Workspace& workspace) { workspace.document = "/dev/zero"; },
+         exportRun,
+         "«/dev/zero» no es un archivo normal: es un dispositivo.",
+         {}},
+        {"a device as the reference subject table",
+         [](Workspace& workspace) {
+             std::filesystem::remove(workspace.program() / "RAICESMATERIAS.DBF");
+             std::filesystem::create_symlink("/dev/zero", workspace.program() / "RAICESMATERIAS.DBF");
+         },
+         exportRun,
+         "RAICESMATERIAS.DBF» no es un archivo normal: es un dispositivo.",
+         {}},
+        {"a pipe in place of a working table",
+         [](Workspace& workspace) {
+             workspace.exportedWithSolution();
+             std::filesystem::remove(workspace.vtemp() / "PROFT.DBF");
+             ASSERT_EQ(::mkfifo((workspace.vtemp() / "PROFT.DBF").c_str(), 0644), 0);
+         },
+         exportRun,
+         "PROFT.DBF» no es un archivo normal: es una tubería (FIFO).\n\nLa exportación no ha terminado y ya "
+         "había reescrito las tablas PERIODOS, CURSOST, CURSOST2, ASIGNOMT y ASIGNOMT2;",
+         {copyName, "VTEMP/PERIODOS.DBF", "VTEMP/CURSOST.DBF", "VTEMP/CURSOST2.DBF", "VTEMP/ASIGNOMT.DBF",
+          "VTEMP/ASIGNOMT2.DBF"}},
+        {"a pipe in place of SOLUC",
+         [&](Workspace& workspace) {
+             workspace.exportedWithSolution();
+             std::filesystem::remove(soluc(workspace));
+             ASSERT_EQ(::mkfifo(soluc(workspace).c_str(), 0644), 0);
+         },
+         importRun,
+         "SOLUC.DBF» no es un archivo normal: es una tubería (FIFO).",
+         {}},
+        {"a pipe in place of the import's output",
+         [](Workspace& workspace) {
+             workspace.exportedWithSolution();
+             ASSERT_EQ(::mkfifo((workspace.directory / outputName).c_str(), 0644), 0);
+         },
+         importRun,
+         "ResultadoQuelvocentro.xml» no es un archivo normal: es una tubería (FIFO).",
+         {}},
+        {"a pipe in place of Velmora.ini",
+         [](Workspace& workspace) {
+             ASSERT_EQ(::mkfifo((workspace.program() / "Velmora.ini").c_str(), 0644), 0);
+         },
+         closeEmbeddedWindow,
+         "Velmora.ini» no es un archivo normal: es una tubería (FIFO).",
+         {}},
+#endif
 #ifndef _WIN32
         // Folder permissions and another user: Linux only (Windows ignores a
         // folder's read-only mark).
@@ -601,6 +749,17 @@ std::vector<BadInput> badInputs()
          {outputName}},
         // Headers that contradict themselves would read the records from the
         // wrong place: a timetable garbled or empty, with success.
+        {"the same, which the run says before it starts",
+         [&](Workspace& workspace) {
+             workspace.exportedWithSolution();
+             std::string bytes = test::readBytes(soluc(workspace));
+             bytes[6] = '\x01';
+             bytes.resize(bytes.size() - 7);
+             test::writeBytes(soluc(workspace), bytes);
+         },
+         importRun,
+         "La tabla «SOLUC» está cortada (",
+         {outputName}},
         {"SOLUC whose record length is not its fields' widths",
          [&](Workspace& workspace) {
              workspace.exportedWithSolution();
@@ -800,6 +959,96 @@ TEST(Robustness, RunningOutOfMemoryIsToldInSpanish)
 
 namespace {
 
+// An output stream that keeps only how much was written and its last line.
+class CountingBuffer : public std::streambuf {
+  public:
+    std::size_t written = 0;
+    std::string lastLine;
+
+  protected:
+    int_type overflow(int_type character) override
+    {
+        if (character == traits_type::eof())
+            return traits_type::not_eof(character);
+        ++written;
+        if (m_lineEnded)
+            lastLine.clear();
+        m_lineEnded = character == '\n';
+        if (!m_lineEnded)
+            lastLine += static_cast<char>(character);
+        return character;
+    }
+
+  private:
+    bool m_lineEnded = false;
+};
+
+// Runs the table tool in a child that may take little more memory than it
+// has: what it printed (counted), its last line, and its errors.
+std::string toolInLittleMemory(const std::vector<std::string>& arguments, std::size_t spareMemory)
+{
+    return inChildProcess(
+        [spareMemory] {
+            std::ifstream statm("/proc/self/statm");
+            std::size_t pages = 0;
+            statm >> pages;
+            const rlim_t bytes =
+                static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + spareMemory;
+            const rlimit limit{bytes, bytes};
+            ::setrlimit(RLIMIT_AS, &limit);
+        },
+        [&] {
+            CountingBuffer counted;
+            std::ostream out(&counted);
+            std::ostringstream err;
+            const int status = runTableTool(arguments, out, err);
+            return "estado " + std::to_string(status) + ", " + std::to_string(counted.written) +
+                   " bytes, última línea «" + counted.lastLine + "», errores «" + err.str() + "»";
+        });
+}
+
+} // namespace
+
+// The table tool holds no table whole: a table of 128 MB whose header claims
+// 2^31 records is shown, described and listed in 64 MB.
+TEST(Robustness, TheTableToolReadsAHugeTableInLittleMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves more address space than any limit leaves";
+#else
+    test::TemporaryDirectory directory;
+    Table::create(directory.path(), "ENORME", {stringField("NOMBRE", 250)});
+    const auto file = directory / "ENORME.DBF";
+    std::string header = test::readBytes(file);
+    header.pop_back(); // the end mark
+    header[7] = '\x80';
+    test::writeBytes(file, header);
+    // The records are a hole in the file: zero bytes, live records.
+    std::filesystem::resize_file(file, 128 * 1024 * 1024);
+    const std::size_t records = (128 * 1024 * 1024 - header.size()) / 251;
+    const std::string cut = "La tabla «ENORME» está cortada (" + file.string() +
+                            "): su cabecera dice 2147483648 registros, pero el archivo acaba antes; se leen "
+                            "solo sus " +
+                            std::to_string(records) + " registros completos.\n";
+    const std::size_t spare = 64 * 1024 * 1024;
+
+    const std::string shown = toolInLittleMemory({file.string()}, spare);
+    EXPECT_NE(shown.find("estado 1, "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("última línea «(" + std::to_string(records) + " registros)», errores «" + cut + "»"),
+              std::string::npos)
+        << shown;
+    const std::string schema = toolInLittleMemory({file.string(), "--esquema"}, spare);
+    EXPECT_NE(schema.find("última línea «NOMBRE | C    |   250 |         0»"), std::string::npos) << schema;
+    const std::string listed = toolInLittleMemory({directory.path().string(), "--csv"}, spare);
+    EXPECT_NE(listed.find("última línea «ENORME.DBF," + std::to_string(records) + ",1,dBase III+\r»"),
+              std::string::npos)
+        << listed;
+
+#endif
+}
+
+namespace {
+
 struct FailedWrite {
     std::string description;
     std::string file; // relative to the workspace
@@ -878,9 +1127,122 @@ TEST(Robustness, AFailedWriteLeavesThePreviousFileIntact)
     }
 }
 
+namespace {
+
+// The working tables of an export, in the order it writes them.
+const std::vector<std::string> exportedTables = {
+    "PERIODOS", "CURSOST", "CURSOST2",   "ASIGNOMT",   "ASIGNOMT2", "PROFT",     "AULAT",
+    "GRUPOST",  "ASIGT",   "DIASHORAST", "ORIGENES_C", "NIVELES_C", "CUR_NIV_C", "AUTORIZA_C"};
+
+// After an export that ended half-way: every table that was there is still
+// there and opens, the tables the message says were replaced are the only
+// ones that changed, and the message says to export again.
+void expectNoTableLost(const Snapshot& before, const std::filesystem::path& vtemp, const std::string& told)
+{
+    const std::size_t note = told.find("La exportación no ha terminado y ya había reescrito ");
+    ASSERT_NE(note, std::string::npos) << told;
+    EXPECT_NE(told.find("Vuelva a exportar antes de abrir la carpeta de trabajo en Velmora", note),
+              std::string::npos)
+        << told;
+    const std::string replaced = told.substr(note, told.find(';', note) - note);
+    std::set<std::string> outputs;
+    for (const std::string& name : exportedTables) {
+        if (!before.contains(name + ".DBF"))
+            continue;
+        EXPECT_NO_THROW(Table(vtemp, name)) << name;
+        const std::size_t at = replaced.find(" " + name);
+        if (at != std::string::npos &&
+            (at + name.size() + 1 == replaced.size() ||
+             std::string(",; ").find(replaced[at + name.size() + 1]) != std::string::npos))
+            outputs.insert(name + ".DBF");
+    }
+    EXPECT_FALSE(outputs.empty()) << told;
+    EXPECT_EQ(unexpectedChanges(before, snapshot(vtemp), outputs), std::vector<std::string>{});
+}
+
+} // namespace
+
+// A disk that fills up half-way through an export loses no table: the table
+// being written keeps its earlier file, and the run names the tables it had
+// replaced and says that the folder needs the export again. Here the run
+// may not write a file larger than 20,000 bytes from the course dialog on:
+// ASIGT (30 KB) cannot be written, the tables before it can.
+TEST(Robustness, AnExportThatCannotWriteATableLosesNone)
+{
+    Workspace workspace;
+    workspace.exportedWithSolution();
+    const Snapshot before = snapshot(workspace.vtemp());
+    const std::string told = inChildProcess(
+        [] { std::signal(SIGXFSZ, SIG_IGN); },
+        [&] {
+            test::ScriptedInterface userInterface;
+            userInterface.fileAnswers = {workspace.chosen()};
+            userInterface.courseDialogScript = {[](Cursos& dialog) {
+                const rlimit limit{20000, 20000};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                dialog.okClick();
+            }};
+            userInterface.frameDialogScript = {[](Plantihoras& dialog) {
+                dialog.setSelected(0, true);
+                dialog.setSelected(1, true);
+            }};
+            MainForm form(
+                userInterface,
+                {workspace.vtemp(), workspace.program(), workspace.program() / "RAICESMATERIAS.DBF", {}, {}});
+            form.BExportarClick();
+            std::string errors;
+            for (const auto& text : userInterface.errors)
+                errors += text + "\n";
+            return errors;
+        });
+    EXPECT_NE(told.find("ASIGT.DBF»: el archivo es demasiado grande.\n\nLa exportación no ha terminado y ya "
+                        "había reescrito las tablas PERIODOS, CURSOST, CURSOST2, ASIGNOMT, ASIGNOMT2, PROFT, "
+                        "AULAT y GRUPOST; las demás siguen como estaban."),
+              std::string::npos)
+        << told;
+    expectNoTableLost(before, workspace.vtemp(), told);
+}
+
+// The same on a working folder whose disk really fills up: a small file
+// system of its own, which the root user can mount. The earlier export is a
+// small school's and the new one needs more room than the disk has left.
+TEST(Robustness, AWorkingFolderThatFillsUpMidExportLosesNoTable)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the root user can mount a small file system for the working folder";
+    Workspace workspace;
+    if (::mount("tmpfs", workspace.vtemp().c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "no file system can be mounted here: " << std::strerror(errno);
+    struct Unmount {
+        std::filesystem::path folder;
+        ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+    } unmount{workspace.vtemp()};
+
+    test::writeBytes(workspace.directory / "pequeno.xml", test::minimalExchangeDocument());
+    const std::string small = workspace.batch(
+        {"exportar", (workspace.directory / "pequeno.xml").string(), "--vtemp", workspace.vtemp().string()});
+    ASSERT_NE(small.find("Proceso finalizado"), std::string::npos) << small;
+    // Six pages left: the first tables fit beside their earlier files, the
+    // larger ones do not.
+    struct statvfs disk {};
+    ASSERT_EQ(::statvfs(workspace.vtemp().c_str(), &disk), 0);
+    const std::uintmax_t free = static_cast<std::uintmax_t>(disk.f_bavail) * disk.f_frsize;
+    test::writeBytes(workspace.vtemp() / "relleno", std::string(free - 6 * disk.f_frsize, 'x'));
+
+    const Snapshot before = snapshot(workspace.vtemp());
+    const std::string told = workspace.exportRun();
+    EXPECT_NE(told.find("»: no queda espacio en el disco."), std::string::npos) << told;
+    expectNoTableLost(before, workspace.vtemp(), told);
+}
+
 #else
 
 TEST(Robustness, AFailedWriteLeavesThePreviousFileIntact)
+{
+    GTEST_SKIP() << "fork and setrlimit, which fill the disk for a child process, are Linux's";
+}
+
+TEST(Robustness, AnExportThatCannotWriteATableLosesNone)
 {
     GTEST_SKIP() << "fork and setrlimit, which fill the disk for a child process, are Linux's";
 }

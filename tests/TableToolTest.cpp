@@ -2,13 +2,18 @@
 // written: the sample's export (dBase III+ and level 7) and foreign tables.
 #include "tools/TableTool.h"
 #include "TestSupport.h"
+#include "base/Error.h"
 #include "cli/BatchRunner.h"
 #include "formats/Encoding.h"
 #include "formats/dbase/Table.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 using namespace pasavel;
 
@@ -259,6 +264,9 @@ TEST(TableTool, UsageAndFailures)
     test::TemporaryDirectory directory;
     Table::create(directory.path(), "BUENA", {stringField("COD", 10)});
     test::writeBytes(directory / "ROTA.DBF", "no es una tabla");
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo((directory / "TUBO.DBF").c_str(), 0644), 0);
+#endif
     const std::string good = (directory / "BUENA.DBF").string();
     const std::string folder = directory.path().string();
 
@@ -275,6 +283,13 @@ TEST(TableTool, UsageAndFailures)
          tableToolFailed,
          "No existe la carpeta ni la tabla «" + (directory / "NADA.DBF").string() + "»."},
         {{(directory / "ROTA.DBF").string()}, tableToolFailed, "La tabla «ROTA» está dañada"},
+#ifndef _WIN32
+        // What is no regular file is said to be none, never waited on or read without end.
+        {{"/dev/zero"}, tableToolFailed, "«/dev/zero» no es un archivo normal: es un dispositivo.\n"},
+        {{(directory / "TUBO.DBF").string()},
+         tableToolFailed,
+         "«" + (directory / "TUBO.DBF").string() + "» no es un archivo normal: es una tubería (FIFO).\n"},
+#endif
         // One damaged table does not hide the others.
         {{folder}, tableToolFailed, "La tabla «ROTA» está dañada"},
         {{good, "--esquema"}, tableToolDone, ""},
@@ -298,4 +313,113 @@ TEST(TableTool, UsageAndFailures)
     EXPECT_EQ(errors.str(), "No se ha podido escribir todo el resultado en la salida estándar.\n");
     EXPECT_EQ(runTool({"--version"}).out.rfind("pasavel-tablas ", 0), 0u);
     EXPECT_NE(runTool({"--help"}).out.find("pasavel-tablas TABLA.DBF"), std::string::npos);
+}
+
+namespace {
+
+// A table's file with its header's record count and the bytes after the
+// header replaced.
+void rewriteTable(const std::filesystem::path& file, std::uint32_t claimed, const std::string& records)
+{
+    std::string bytes = test::readBytes(file);
+    const std::size_t headerLength = static_cast<unsigned char>(bytes[8]) |
+                                     static_cast<std::size_t>(static_cast<unsigned char>(bytes[9])) << 8;
+    bytes.resize(headerLength);
+    for (int index = 0; index < 4; ++index)
+        bytes[4 + index] = static_cast<char>((claimed >> (8 * index)) & 0xFF);
+    test::writeBytes(file, bytes + records);
+}
+
+} // namespace
+
+// Two fields of one name each show their own value: a field is read by its
+// position. The store, which reads fields by name, refuses such a table.
+TEST(TableTool, TwoFieldsOfOneNameShowTheirOwnValues)
+{
+    test::TemporaryDirectory directory;
+    Table::create(directory.path(), "DOBLE", {stringField("A", 5), stringField("A", 5)});
+    rewriteTable(directory / "DOBLE.DBF", 1, " uno  dos  \x1A");
+    const ToolResult csv = runTool({(directory / "DOBLE.DBF").string(), "--csv"});
+    EXPECT_EQ(csv.exitCode, tableToolDone) << csv.err;
+    EXPECT_EQ(parseCsv(csv.out), (std::vector<std::vector<std::string>>{{"A", "A"}, {"uno", "dos"}}));
+    try {
+        Table table(directory.path(), "DOBLE");
+        FAIL() << "a table with two fields of one name must be refused";
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find("está dañada o no es una tabla dBase"), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find("dos de sus campos se llaman «A»."), std::string::npos);
+    }
+}
+
+// A table cut short is read as far as it goes, and the tool says what it
+// lacks, with a status that is no success: in the table view and in the
+// folder's listing.
+TEST(TableTool, ACutTableIsShownAndSaidToBeCut)
+{
+    test::TemporaryDirectory directory;
+    Table::create(directory.path(), "CORTADA", {stringField("COD", 10)});
+    const std::string records = " uno       "
+                                " dos       "
+                                " tres      ";
+    const auto file = directory / "CORTADA.DBF";
+    const struct {
+        std::string description;
+        std::uint32_t claimed;
+        std::string records;
+        std::string notice;
+    } cases[] = {
+        {"the last record cut", 3, records.substr(0, 27),
+         "su último registro está incompleto; se leen solo sus 2 registros completos."},
+        {"a count of a million", 1000000, records + "\x1A",
+         "su cabecera dice 1000000 registros, pero el archivo acaba antes; se leen solo sus 3 registros "
+         "completos."},
+        {"nothing but the end mark", 1, "\x1A",
+         "su cabecera dice 1 registro, pero el archivo acaba antes; no se lee ningún registro."},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.description);
+        rewriteTable(file, testCase.claimed, testCase.records);
+        const std::string said =
+            "La tabla «CORTADA» está cortada (" + file.string() + "): " + testCase.notice + "\n";
+        const ToolResult shown = runTool({file.string()});
+        EXPECT_EQ(shown.exitCode, tableToolFailed);
+        EXPECT_EQ(shown.err, said);
+        const ToolResult listed = runTool({directory.path().string(), "--csv"});
+        EXPECT_EQ(listed.exitCode, tableToolFailed);
+        EXPECT_EQ(listed.err, said);
+    }
+    rewriteTable(file, 2, records.substr(0, 22) + "\x1A");
+    const ToolResult whole = runTool({file.string()});
+    EXPECT_EQ(whole.exitCode, tableToolDone);
+    EXPECT_EQ(whole.err, "");
+    EXPECT_TRUE(whole.out.ends_with("\ndos\n(2 registros)\n")) << whole.out;
+}
+
+// What the tool prints is text, whatever the file holds: a field name with a
+// terminal's escape sequence shows without it, and a file name that is not
+// UTF-8 is listed in UTF-8.
+TEST(TableTool, NamesFromTheFileArePrintedAsText)
+{
+    test::TemporaryDirectory directory;
+    Table::create(directory.path(), "ESCAPE", {stringField("XXXXXXXXXX", 5)});
+    std::string bytes = test::readBytes(directory / "ESCAPE.DBF");
+    bytes.replace(32, 10, "\x1B]0;HOLA\x07X");
+    test::writeBytes(directory / "ESCAPE.DBF", bytes);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{(directory / "ESCAPE.DBF").string()},
+          {(directory / "ESCAPE.DBF").string(), "--esquema"},
+          {(directory / "ESCAPE.DBF").string(), "--csv"}}) {
+        const ToolResult result = runTool(arguments);
+        EXPECT_EQ(result.exitCode, tableToolDone) << result.err;
+        EXPECT_EQ(result.out.find_first_of("\x1B\x07"), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find(" ]0;HOLA X"), std::string::npos) << result.out;
+    }
+#ifndef _WIN32
+    std::filesystem::rename(directory / "ESCAPE.DBF", directory / "CA\xD1"
+                                                                  "ADA.DBF");
+    const ToolResult listed = runTool({directory.path().string(), "--csv"});
+    EXPECT_EQ(listed.exitCode, tableToolDone) << listed.err;
+    EXPECT_TRUE(isValidUtf8(listed.out)) << listed.out;
+    EXPECT_EQ(parseCsv(listed.out).at(1).at(0), "CAÑADA.DBF");
+#endif
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace pasavel;
 
 namespace {
@@ -66,13 +68,19 @@ TEST(TableWriter, WritesTheBytesOfATableFilledThroughTheCursor)
     }
 }
 
-// A failure while the table is filled leaves neither the earlier table nor a
-// part of the new one; the error is the one a Table gives.
-TEST(TableWriter, AFailureLeavesNoTableBehind)
+// A failure while the table is filled leaves the earlier table as it was
+// and no part of the new one; the error is the one a Table gives.
+TEST(TableWriter, AFailureKeepsTheEarlierTable)
 {
     test::TemporaryDirectory directory;
     const std::vector<FieldSpec> fields = {stringField("ABREV", 10), integerField("DNI")};
     Table::create(directory.path(), "PROFT", fields);
+    Table earlier(directory.path(), "PROFT");
+    earlier.append();
+    earlier.setText("ABREV", u"ANTES");
+    earlier.close();
+    test::writeBytes(directory / "PROFT.MDX", "índice");
+    const std::string before = test::readBytes(directory / "PROFT.DBF");
     try {
         TableWriter::write(directory.path(), "PROFT", fields, [](TableWriter& table) {
             table.append();
@@ -86,12 +94,33 @@ TEST(TableWriter, AFailureLeavesNoTableBehind)
             error.what(),
             "La tabla «PROFT» no tiene ningún registro en edición: no se puede escribir el campo «ABREV».");
     }
-    EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
     EXPECT_THROW(TableWriter::write(directory.path(), "PROFT", fields,
                                     [](TableWriter& table) {
                                         table.append();
                                         table.setInteger("DNI", 123456789012LL);
                                     }),
                  Error);
-    EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(directory.path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"PROFT.DBF", "PROFT.MDX"}));
+    EXPECT_EQ(test::readBytes(directory / "PROFT.DBF"), before);
+
+    // Once the new table is complete, it replaces the old one under any
+    // spelling of its name, and the old one's index goes.
+    std::filesystem::rename(directory / "PROFT.DBF", directory / "proft.dbf");
+    TableWriter::write(directory.path(), "PROFT", fields, [](TableWriter& table) {
+        table.append();
+        table.setText("ABREV", u"NUEVO");
+    });
+    left.clear();
+    for (const auto& entry : std::filesystem::directory_iterator(directory.path())) {
+        // On Windows the two spellings name one file, which may keep either.
+        std::string name = entry.path().filename().string();
+        std::transform(name.begin(), name.end(), name.begin(), [](char c) { return std::toupper(c); });
+        left.push_back(name);
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"PROFT.DBF"});
+    EXPECT_EQ(Table(directory.path(), "PROFT").text("ABREV"), u"NUEVO");
 }

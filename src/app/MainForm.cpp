@@ -63,9 +63,15 @@ bool MainForm::chooseExistingFile()
     if (const auto chosen = m_userInterface.chooseExchangeFile())
         filenameXML = *chosen;
     std::error_code error;
-    if (!filenameXML.empty() && std::filesystem::is_regular_file(filenameXML, error))
+    const std::optional<std::string> irregular =
+        filenameXML.empty() ? std::nullopt : irregularFileProblem(filenameXML);
+    if (!filenameXML.empty() && !irregular && std::filesystem::is_regular_file(filenameXML, error))
         return true;
-    m_userInterface.showMissingFile(filenameXML);
+    // A folder or a device is there, but it is no file to read.
+    if (irregular)
+        reportFailure(fromUtf8(*irregular));
+    else
+        m_userInterface.showMissingFile(filenameXML);
     if (embedded) {
         runResult = -1;
         closeMainWindow();
@@ -95,6 +101,10 @@ bool MainForm::ensureWorkingFolder(bool forWriting)
 bool MainForm::loadChosenDocument(Exportacion& exportacion)
 {
     try {
+        // The reference subjects are read only in the third step: a table
+        // that cannot serve is found before the copy and the tables are
+        // written.
+        exportacion.checkReferenceSubjects();
         exportacion.readDocument();
         return true;
     } catch (const Error& error) {
@@ -129,23 +139,28 @@ void MainForm::reportFailure(const std::u16string& message)
 }
 
 // Runs a conversion under the hourglass. An error ends it: the cursor comes
-// back and the error is shown. Returns whether it ran to its end.
-bool MainForm::runBusy(const std::function<void()>& run)
+// back and the error is shown, followed by what afterFailure has to add.
+// Returns whether it ran to its end.
+bool MainForm::runBusy(const std::function<void()>& run, const std::function<std::u16string()>& afterFailure)
 {
     BusyCursor busy(m_userInterface);
+    std::u16string message;
     try {
         run();
         return true;
     } catch (const Error& error) {
-        busy.release();
-        reportFailure(fromUtf8(error.what()));
+        message = fromUtf8(error.what());
     } catch (const std::bad_alloc&) {
-        busy.release();
-        reportFailure(outOfMemoryMessage());
+        message = outOfMemoryMessage();
     } catch (const std::exception& error) {
-        busy.release();
-        reportFailure(u"Error inesperado: " + fromUtf8(error.what()));
+        message = u"Error inesperado: " + fromUtf8(error.what());
     }
+    busy.release();
+    if (afterFailure) {
+        if (const std::u16string note = afterFailure(); !note.empty())
+            message += u"\n\n" + note;
+    }
+    reportFailure(message);
     return false;
 }
 
@@ -162,7 +177,8 @@ void MainForm::BExportarClick()
         return;
     bool completed = false;
     // Closing the main window meanwhile stops the run after its current step.
-    if (!runBusy([&] { completed = exportacion.run([this] { return m_closed; }); }))
+    if (!runBusy([&] { completed = exportacion.run([this] { return m_closed; }); },
+                 [&] { return exportacion.interruptedRunNote(); }))
         return;
     if (exportacion.forcedExit())
         closeMainWindow();
@@ -179,10 +195,12 @@ void MainForm::BExportarClick()
     completeRun("exportar", summary);
 }
 
-void MainForm::completeRun(std::string_view direction, const std::vector<std::u16string>& summary)
+void MainForm::completeRun(std::string_view direction, std::vector<std::u16string> summary)
 {
     runResult = 1;
-    appendToRunLog(m_paths.logFile, direction, filenameXML, summary);
+    // Said once, with what the run wrote.
+    if (const auto problem = appendToRunLog(m_paths.logFile, direction, filenameXML, summary))
+        summary.push_back(*problem);
     m_userInterface.showCompletion(summary);
     m_userInterface.disableRunButtons();
     if (embedded)
@@ -215,6 +233,8 @@ void MainForm::BImportarClick()
 bool MainForm::runImport(std::u16string& cleaningReport, std::vector<std::u16string>& summary)
 {
     Importacion importacion(m_paths.vtemp);
+    for (const std::u16string& damage : importacion.tableDamage())
+        m_userInterface.showMessage(damage);
     if (!importacion.run(filenameXML, currentDateTimeText()))
         return false;
     importacion.close();

@@ -55,10 +55,10 @@ class MainForm {
     bool ensureWorkingFolder(bool forWriting);
     // Reads the chosen file and writes its normalised copy; reports why not.
     bool loadChosenDocument(Exportacion& exportacion);
-    bool runBusy(const std::function<void()>& run);
+    bool runBusy(const std::function<void()>& run, const std::function<std::u16string()>& afterFailure = {});
     // The import after the file choice; false when PERIODOS is missing.
     bool runImport(std::u16string& cleaningReport, std::vector<std::u16string>& summary);
-    void completeRun(std::string_view direction, const std::vector<std::u16string>& summary);
+    void completeRun(std::string_view direction, std::vector<std::u16string> summary);
     void reportFailure(const std::u16string& message);
 
     UserInterface& m_userInterface;

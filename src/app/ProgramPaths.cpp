@@ -12,6 +12,11 @@ namespace {
 
 constexpr std::string_view settingsSection = "Pasavel";
 constexpr std::string_view workingFolderKey = "CarpetaDeTrabajo";
+// The settings file holds one short line: a larger file, or a folder longer
+// than any path the systems allow, is no setting of this program's and is
+// not read (nor quoted in a message).
+constexpr std::size_t largestSettingsFile = 64 * 1024;
+constexpr std::size_t longestFolder = 4096;
 
 std::u16string quoted(const std::filesystem::path& folder)
 {
@@ -43,9 +48,14 @@ std::optional<std::filesystem::path> rememberedWorkingFolder(const std::filesyst
     if (settingsFile.empty() || !std::filesystem::is_regular_file(settingsFile, error))
         return std::nullopt;
     try {
-        const std::optional<std::string> folder =
-            iniValue(readFileBytes(settingsFile), settingsSection, workingFolderKey);
-        if (folder && !folder->empty())
+        std::optional<std::string> text = readFileBytesUpTo(settingsFile, largestSettingsFile);
+        if (!text)
+            return std::nullopt;
+        // A file saved by an editor that marks UTF-8 is read all the same.
+        if (text->starts_with("\xEF\xBB\xBF"))
+            text->erase(0, 3);
+        const std::optional<std::string> folder = iniValue(*text, settingsSection, workingFolderKey);
+        if (folder && !folder->empty() && folder->size() <= longestFolder)
             return pathFromUtf8(*folder);
     } catch (const std::exception&) {
         // Settings that cannot be read are no settings: the default applies.
@@ -59,8 +69,16 @@ void rememberWorkingFolder(const std::filesystem::path& settingsFile, const std:
         return;
     std::error_code error;
     std::filesystem::create_directories(settingsFile.parent_path(), error);
-    writeIniValue(settingsFile, settingsSection, workingFolderKey,
-                  pathToUtf8(std::filesystem::absolute(folder)));
+    const std::string value = pathToUtf8(std::filesystem::absolute(folder));
+    // A file this large holds no settings of this program's, which would not
+    // read it: it gives way to the one setting the program keeps, and is
+    // never read whole.
+    const std::uintmax_t size = std::filesystem::file_size(settingsFile, error);
+    if (!error && size > largestSettingsFile) {
+        writeFileAtomically(settingsFile, withIniValue("", settingsSection, workingFolderKey, value));
+        return;
+    }
+    writeIniValue(settingsFile, settingsSection, workingFolderKey, value);
 }
 
 std::optional<std::u16string> workingFolderProblem(const std::filesystem::path& folder, bool forWriting)

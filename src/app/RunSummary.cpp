@@ -1,29 +1,32 @@
 #include "app/RunSummary.h"
 
 #include "base/Unicode.h"
+#include "formats/DisplayText.h"
 #include "platform/Files.h"
 #include "platform/LocalTime.h"
-
-#include <cstdio>
+#include "platform/PathText.h"
 
 namespace pasavel {
 
-void appendToRunLog(const std::filesystem::path& logFile, std::string_view direction,
-                    const std::filesystem::path& chosen, const std::vector<std::u16string>& summary)
+std::optional<std::u16string> appendToRunLog(const std::filesystem::path& logFile, std::string_view direction,
+                                             const std::filesystem::path& chosen,
+                                             const std::vector<std::u16string>& summary)
 {
     if (logFile.empty())
-        return;
+        return std::nullopt;
     std::error_code error;
     std::filesystem::create_directories(logFile.parent_path(), error);
-    std::FILE* log = openFile(logFile, "ab");
-    if (log == nullptr)
-        return;
-    std::string text = localTimestamp() + " " + std::string(direction) + " «" + chosen.string() + "»\n";
-    for (const std::u16string& line : summary)
-        text += "  " + toUtf8(line) + "\n";
+    // Every line of the record starts with its date or with blanks: a line
+    // break or an escape sequence in a file's name must not make another.
+    const auto line = [](std::string_view text) { return printableText(text, u'?'); };
+    std::string text =
+        localTimestamp() + " " + std::string(direction) + " «" + line(pathToUtf8(chosen)) + "»\n";
+    for (const std::u16string& summaryLine : summary)
+        text += "  " + line(toUtf8(summaryLine)) + "\n";
     text += "  Proceso finalizado\n";
-    std::fwrite(text.data(), 1, text.size(), log);
-    std::fclose(log);
+    if (const std::optional<std::string> problem = appendToRegularFile(logFile, text))
+        return u"Este traspaso no se ha anotado en el registro de traspasos: " + fromUtf8(*problem);
+    return std::nullopt;
 }
 
 } // namespace pasavel

@@ -5,14 +5,17 @@
 #include "base/Error.h"
 #include "dialogs/Cursos.h"
 #include "dialogs/Plantihoras.h"
+#include "formats/DisplayText.h"
 #include "formats/Encoding.h"
 #include "formats/ExchangeDocument.h"
 #include "formats/NormalisedCopy.h"
 #include "formats/dbase/Table.h"
+#include "platform/Files.h"
 #include "platform/PathText.h"
 
 #include <algorithm>
-#include <fstream>
+#include <array>
+#include <cstdio>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -88,38 +91,116 @@ std::string utf8(std::u16string_view text)
     return toUtf8(text);
 }
 
-// Reads CLAVE;NIVEL;CURSO lines in UTF-8; returns false, after saying why,
-// when the file cannot be read or a line is not of that form.
+// A levels file holds a line for each course of a school: a file larger than
+// this, or a line longer than that, is no levels file.
+constexpr std::size_t largestCodingsFile = 1024 * 1024;
+constexpr std::size_t longestCodingsLine = 300;
+
+// Why a value typed for a course is one the grid would not take: wider than
+// its field (trailing blanks aside, which the field drops), or holding a
+// control character; nothing when the grid takes it.
+std::optional<std::string> codingValueProblem(std::u16string_view value, std::size_t width, const char* field)
+{
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < value.size(); ++at) {
+        if (value[at] < 0xDC00 || value[at] > 0xDFFF)
+            ++characters;
+    }
+    for (std::size_t at = value.size(); at > 0 && value[at - 1] == u' '; --at)
+        --characters;
+    if (characters <= width)
+        return std::nullopt;
+    return std::string("da un ") + field + " de " + std::to_string(characters) + " caracteres («" +
+           excerpt(utf8(value)) + "»), y en la tabla de cursos caben " + std::to_string(width);
+}
+
+// Why a line is no CLAVE;NIVEL;CURSO that the level and course grid would
+// take, as the end of a sentence; nothing when it is one. The parts are
+// left in parts.
+std::optional<std::string> codingLineProblem(const std::string& line, std::array<std::u16string, 3>& parts)
+{
+    if (line.size() > longestCodingsLine)
+        return "es demasiado larga (más de " + std::to_string(longestCodingsLine) +
+               " caracteres), no es una línea CLAVE;NIVEL;CURSO: «" + excerpt(line) + "»";
+    if (!isValidUtf8(line))
+        return std::string("no está escrita en UTF-8: guarde el archivo con la codificación UTF-8");
+    const std::u16string text = fromUtf8(line);
+    if (text.find(u'\uFEFF') != std::u16string::npos)
+        return std::string("lleva una marca de orden de bytes (BOM), que solo puede abrir el archivo: ¿se "
+                           "han unido dos archivos? Quítela");
+    for (char16_t character : text) {
+        if (character < u' ' || (character >= u'\u007F' && character <= u'\u009F')) {
+            char code[8];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
+            return "lleva un carácter de control (" + std::string(code) +
+                   "), que no se puede escribir en la tabla de cursos";
+        }
+    }
+    const std::size_t first = text.find(u';');
+    const std::size_t second = first == std::u16string::npos ? first : text.find(u';', first + 1);
+    if (second == std::u16string::npos || text.find(u';', second + 1) != std::u16string::npos)
+        return "no tiene la forma CLAVE;NIVEL;CURSO: «" + excerpt(line) + "»";
+    parts = {AllTrim(text.substr(0, first)), text.substr(first + 1, second - first - 1),
+             text.substr(second + 1)};
+    if (auto problem = codingValueProblem(parts[1], nivelWidth, "NIVEL"))
+        return problem;
+    return codingValueProblem(parts[2], cursoWidth, "CURSO");
+}
+
+// Reads CLAVE;NIVEL;CURSO lines in UTF-8, refusing what the level and course
+// grid would not take; returns false, after saying why, when the file cannot
+// be read or a line is wrong. A value keeps its leading blanks, as typed.
 bool readCodings(const std::filesystem::path& file, std::map<std::u16string, Coding>& codings,
                  std::ostream& err)
 {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
-        err << "No se puede leer el archivo de niveles «" << file.string() << "».\n";
+    const std::string name = "«" + excerpt(pathToUtf8(file), 200) + "»";
+    std::optional<std::string> bytes;
+    try {
+        bytes = readFileBytesUpTo(file, largestCodingsFile);
+    } catch (const Error& error) {
+        err << "No se puede leer el archivo de niveles. " << error.what() << "\n";
         return false;
     }
-    std::string line;
-    for (int number = 1; std::getline(stream, line); ++number) {
+    if (!bytes) {
+        err << "El archivo de niveles " << name << " ocupa más de " << largestCodingsFile / (1024 * 1024)
+            << " MB: no es un archivo de niveles (una línea CLAVE;NIVEL;CURSO por curso).\n";
+        return false;
+    }
+    std::string_view text = *bytes;
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    // The line each course's values came from, to name both of two that disagree.
+    std::map<std::u16string, int> lineOf;
+    for (int number = 1; !text.empty(); ++number) {
+        const std::size_t end = text.find('\n');
+        std::string line(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (number == 1 && line.starts_with("\xEF\xBB\xBF"))
-            line.erase(0, 3);
-        if (!isValidUtf8(line)) {
-            err << "La línea " << number << " del archivo de niveles «" << file.string()
-                << "» no está escrita en UTF-8: guarde el archivo con la codificación UTF-8.\n";
-            return false;
-        }
-        if (AllTrim(fromUtf8(line)).empty())
+        if (line.find_first_not_of(' ') == std::string::npos)
             continue;
-        const std::size_t first = line.find(';');
-        const std::size_t second = first == std::string::npos ? first : line.find(';', first + 1);
-        if (second == std::string::npos || line.find(';', second + 1) != std::string::npos) {
-            err << "La línea " << number << " del archivo de niveles «" << file.string()
-                << "» no tiene la forma CLAVE;NIVEL;CURSO: " << line << "\n";
+        std::array<std::u16string, 3> parts;
+        if (const std::optional<std::string> problem = codingLineProblem(line, parts)) {
+            err << "La línea " << number << " del archivo de niveles " << name << " " << *problem << ".\n";
             return false;
         }
-        codings[AllTrim(fromUtf8(line.substr(0, first)))] = {
-            fromUtf8(line.substr(first + 1, second - first - 1)), fromUtf8(line.substr(second + 1))};
+        const Coding coding{parts[1], parts[2]};
+        const auto [earlier, added] = codings.try_emplace(parts[0], coding);
+        if (added) {
+            lineOf[parts[0]] = number;
+            continue;
+        }
+        // The same values twice do no harm; different ones leave no way to choose.
+        const bool same = Table::storedText(earlier->second.nivel, nivelWidth) ==
+                              Table::storedText(coding.nivel, nivelWidth) &&
+                          Table::storedText(earlier->second.curso, cursoWidth) ==
+                              Table::storedText(coding.curso, cursoWidth);
+        if (!same) {
+            err << "Las líneas " << lineOf[parts[0]] << " y " << number << " del archivo de niveles " << name
+                << " dan valores distintos al curso «" << excerpt(utf8(parts[0]))
+                << "»: deje solo una línea para cada curso.\n";
+            return false;
+        }
     }
     return true;
 }
@@ -218,13 +299,16 @@ std::optional<std::u16string> frameChoiceProblem(const std::vector<std::u16strin
     return std::nullopt;
 }
 
-// The codings kept from an earlier export, by course key as stored.
-std::map<std::u16string, Coding> earlierCodings(const std::filesystem::path& vtemp)
+// The codings kept from an earlier export, by course key as stored; damage
+// tells what the table lacks of its records.
+std::map<std::u16string, Coding> earlierCodings(const std::filesystem::path& vtemp,
+                                                std::optional<std::string>& damage)
 {
     std::map<std::u16string, Coding> codings;
     if (!Table::exists(vtemp, "CURSOST2"))
         return codings;
     Table stored(vtemp, "CURSOST2");
+    damage = stored.damage();
     for (stored.first(); !stored.eof(); stored.next())
         codings.try_emplace(stored.text("CLAVE"), Coding{stored.text("NIVEL"), stored.text("CURSO")});
     stored.close();
@@ -232,12 +316,14 @@ std::map<std::u16string, Coding> earlierCodings(const std::filesystem::path& vte
 }
 
 // The course keys that the level and course dialog, answered from the
-// options, would leave without a level or a course number.
+// options, would leave without a level or a course number; damage tells
+// what the earlier codings lack of their records.
 std::vector<std::u16string> coursesLeftWithGaps(const BatchOptions& options,
-                                                const std::filesystem::path& vtemp)
+                                                const std::filesystem::path& vtemp,
+                                                std::optional<std::string>& damage)
 {
     const std::map<std::u16string, Coding> earlier =
-        options.recuperar ? earlierCodings(vtemp) : std::map<std::u16string, Coding>();
+        options.recuperar ? earlierCodings(vtemp, damage) : std::map<std::u16string, Coding>();
     std::vector<std::u16string> gaps;
     for (const DocumentCourse& course : options.courses) {
         Coding coding;
@@ -288,9 +374,13 @@ bool answersFit(BatchOptions& options, const std::filesystem::path& vtemp, std::
         if (course.passesGuard())
             options.courses.push_back({course.value(0), Table::storedText(course.value(0), courseKeyWidth)});
     }
-    const std::vector<std::u16string> gaps = coursesLeftWithGaps(options, vtemp);
+    std::optional<std::string> damage;
+    const std::vector<std::u16string> gaps = coursesLeftWithGaps(options, vtemp, damage);
     if (gaps.empty())
         return true;
+    // A cut table of codings may be why a course has none.
+    if (damage)
+        err << *damage << "\n";
     reportGaps(gaps, err);
     return false;
 }

@@ -1,6 +1,7 @@
 #include "dialogs/Cursos.h"
 
 #include "base/Error.h"
+#include "base/Unicode.h"
 #include "dialogs/UserInterface.h"
 #include "formats/dbase/Table.h"
 #include "formats/dbase/TableLayout.h"
@@ -76,6 +77,9 @@ void Cursos::FormShow()
 void Cursos::recoverEarlierCodings()
 {
     Table earlier(m_vtemp, m_codings.name);
+    // The codings the file lost cannot be taken over: the user is told why.
+    if (earlier.damage())
+        m_userInterface.showMessage(fromUtf8(*earlier.damage()));
     Table& current = cursos();
     for (current.first(); !current.eof(); current.next()) {
         if (!earlier.locate({{"CLAVE", current.text("CLAVE")}}))

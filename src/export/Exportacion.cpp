@@ -1,8 +1,11 @@
 #include "export/Exportacion.h"
 
 #include "base/Error.h"
+#include "formats/Encoding.h"
 #include "formats/ExchangeDocument.h"
 #include "formats/NormalisedCopy.h"
+#include "formats/dbase/Table.h"
+#include "tables/WorkingTables.h"
 
 namespace pasavel {
 
@@ -38,6 +41,7 @@ bool Exportacion::run(const std::function<bool()>& stopRequested)
         &Exportacion::CrearGrupos,      &Exportacion::CrearAsignaciones, &Exportacion::CrearDiasHoras,
         &Exportacion::CrearCatalogos,
     };
+    m_tablesBefore = workingTableStamps();
     for (Step step : steps) {
         (this->*step)();
         if (m_forcedExit || (stopRequested && stopRequested()))
@@ -47,6 +51,35 @@ bool Exportacion::run(const std::function<bool()>& stopRequested)
     // what follows (the summary of the run) reads the tables they wrote.
     loadedDocument.reset();
     return true;
+}
+
+std::vector<std::optional<FileStamp>> Exportacion::workingTableStamps() const
+{
+    std::vector<std::optional<FileStamp>> stamps;
+    for (const TableLayout* table : tables::exportedTables)
+        stamps.push_back(fileStamp(Table::filePath(m_vtemp, table->name)));
+    return stamps;
+}
+
+std::u16string Exportacion::interruptedRunNote() const
+{
+    if (m_tablesBefore.empty())
+        return {};
+    const std::vector<std::optional<FileStamp>> now = workingTableStamps();
+    std::vector<std::u16string> replaced;
+    for (std::size_t index = 0; index < now.size(); ++index) {
+        if (now[index] != m_tablesBefore[index])
+            replaced.push_back(fromUtf8(tables::exportedTables[index]->name));
+    }
+    if (replaced.empty())
+        return {};
+    std::u16string list = replaced.front();
+    for (std::size_t index = 1; index < replaced.size(); ++index)
+        list += (index + 1 == replaced.size() ? u" y " : u", ") + replaced[index];
+    return u"La exportación no ha terminado y ya había reescrito " +
+           std::u16string(replaced.size() == 1 ? u"la tabla " : u"las tablas ") + list +
+           u"; las demás siguen como estaban. Vuelva a exportar antes de abrir la carpeta de trabajo en "
+           u"Velmora: sus tablas no concuerdan entre sí.";
 }
 
 } // namespace pasavel

@@ -3,11 +3,13 @@
 #include "dialogs/UserInterface.h"
 #include "export/RunWideLists.h"
 #include "formats/XmlDocument.h"
+#include "platform/Files.h"
 
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pasavel {
 
@@ -45,6 +47,17 @@ class Exportacion {
     // catalogues were left as an earlier export wrote them.
     bool earlierCataloguesKept() const { return m_earlierCataloguesKept; }
 
+    // After run() ended on an error: which working tables it had replaced
+    // already, and that the folder needs the export again before Velmora
+    // uses it. Empty when it had replaced none.
+    std::u16string interruptedRunNote() const;
+
+    // Opens the reference subject table and checks its fields, so that a
+    // table that cannot serve is found before anything is written. Throws
+    // Error saying what is wrong; tells the user what the file lacks of its
+    // records.
+    void checkReferenceSubjects();
+
     void CrearPeriodos();
     void CrearCursos();
     void CrearMaterias();
@@ -60,7 +73,11 @@ class Exportacion {
     // The time frames that apply: the frame dialog's choice, or the only frame.
     std::u16string chooseFrames();
 
+    // The files of the tables the run writes, as the run found them.
+    std::vector<std::optional<FileStamp>> workingTableStamps() const;
+
     UserInterface& m_userInterface;
+    std::vector<std::optional<FileStamp>> m_tablesBefore;
     std::filesystem::path m_vtemp;
     std::filesystem::path m_materiasTable;
     bool m_forcedExit = false;

@@ -4,10 +4,12 @@
 // ASIGNOMT as tasks.
 #include "base/Clipper.h"
 #include "base/Error.h"
+#include "dialogs/UserInterface.h"
 #include "export/Exportacion.h"
 #include "export/StepSupport.h"
 #include "formats/Encoding.h"
 #include "formats/dbase/Table.h"
+#include "platform/Files.h"
 #include "tables/WorkingTables.h"
 
 #include <map>
@@ -27,6 +29,7 @@ struct SubjectCodes {
 
 Table openReferenceSubjects(const std::filesystem::path& file)
 {
+    refuseIrregularFile(file);
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) {
         throw Error("No se encuentra la tabla de materias de referencia RAICESMATERIAS.DBF (" +
@@ -192,6 +195,15 @@ class SubjectWriter {
 };
 
 } // namespace
+
+void Exportacion::checkReferenceSubjects()
+{
+    Table reference = openReferenceSubjects(m_materiasTable);
+    const std::optional<std::string> damage = reference.damage();
+    reference.close();
+    if (damage)
+        m_userInterface.showMessage(fromUtf8(*damage));
+}
 
 void Exportacion::CrearMaterias()
 {

@@ -75,6 +75,8 @@ Importacion::Importacion(const std::filesystem::path& vtemp)
       m_diasHoras(vtemp, DIASHORAST.name, OpenMode::Exclusive),
       m_asigt(vtemp, ASIGT.name, OpenMode::Exclusive)
 {
+    if (Table::exists(vtemp, PERIODOS.name))
+        m_periodosDamage = Table(vtemp, PERIODOS.name).damage();
     if (!Table::exists(vtemp, ORIGENES_C.name))
         return;
     m_origenes.emplace(vtemp, ORIGENES_C.name);
@@ -83,6 +85,26 @@ Importacion::Importacion(const std::filesystem::path& vtemp)
     m_cursosNiveles.emplace(vtemp, CUR_NIV_C.name);
     m_autorizaciones.emplace(vtemp, AUTORIZA_C.name);
     m_catalogueLookup = true;
+}
+
+std::vector<std::u16string> Importacion::tableDamage() const
+{
+    std::vector<std::u16string> notes;
+    const auto note = [&](const std::optional<std::string>& damage) {
+        if (damage)
+            notes.push_back(fromUtf8(*damage));
+    };
+    note(m_periodosDamage);
+    for (const Table* table : {&m_soluc, &m_grupos, &m_cursos, &m_profesores, &m_aulas, &m_asignomt,
+                               &m_asignomt2, &m_diasHoras, &m_asigt}) {
+        if (table->isOpen())
+            note(table->damage());
+    }
+    for (const std::optional<Table>* table : {&m_origenes, &m_cursosNiveles, &m_autorizaciones}) {
+        if (*table && (*table)->isOpen())
+            note((*table)->damage());
+    }
+    return notes;
 }
 
 std::filesystem::path Importacion::outputPath(const std::filesystem::path& chosen)

@@ -39,6 +39,11 @@ class Importacion {
 
     void close();
 
+    // What the working tables lack of the records their headers claim, a
+    // sentence a table: the run reads them without those records, and the
+    // user is told before it starts.
+    std::vector<std::u16string> tableDamage() const;
+
     // What the run had to leave out of table values because XML cannot hold
     // it (control characters), as a message for the user; empty when nothing.
     std::u16string cleaningReport() const;
@@ -97,6 +102,7 @@ class Importacion {
     std::optional<Table> m_origenes;
     std::optional<Table> m_cursosNiveles;
     std::optional<Table> m_autorizaciones;
+    std::optional<std::string> m_periodosDamage;
     bool m_catalogueLookup = false;
     std::u16string m_periodStart;
     std::u16string m_periodEnd;

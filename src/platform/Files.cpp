@@ -32,12 +32,24 @@ void removeStaleTemporaries(const std::filesystem::path& target)
     }
 }
 
+std::string irregularFileMessage(const std::filesystem::path& path, std::string_view kind)
+{
+    return "«" + pathToUtf8(path) + "» no es un archivo normal: " + std::string(kind) + ".";
+}
+
 } // namespace detail
+
+void refuseIrregularFile(const std::filesystem::path& path)
+{
+    if (auto problem = irregularFileProblem(path))
+        throw Error(std::move(*problem));
+}
 
 void replaceFileAtomically(const std::filesystem::path& target,
                            const std::function<void(const std::filesystem::path& temporary)>& write)
 {
     const std::filesystem::path absoluteTarget = std::filesystem::absolute(target);
+    refuseIrregularFile(target);
     refuseReadOnlyFile(absoluteTarget);
     detail::TemporaryFile temporary(absoluteTarget);
     try {
@@ -66,7 +78,7 @@ std::string readFileBytes(const std::filesystem::path& path)
 
 std::optional<std::string> readFileBytesUpTo(const std::filesystem::path& path, std::size_t maximumSize)
 {
-    std::FILE* file = openFile(path, "rb");
+    std::FILE* file = openRegularFileForReading(path);
     if (file == nullptr)
         throw Error("No se puede leer el archivo «" + pathToUtf8(path) + "»: " + systemErrorText(errno) +
                     ".");
@@ -97,7 +109,7 @@ std::optional<std::string> readFileBytesUpTo(const std::filesystem::path& path, 
 
 FileReader::FileReader(const std::filesystem::path& path) : m_path(path)
 {
-    m_file = openFile(path, "rb");
+    m_file = openRegularFileForReading(path);
     if (m_file == nullptr)
         throw Error("No se puede leer el archivo «" + pathToUtf8(path) + "»: " + systemErrorText(errno) +
                     ".");
@@ -119,6 +131,18 @@ std::size_t FileReader::read(char* buffer, std::size_t length)
         throw Error("No se puede leer el archivo «" + pathToUtf8(m_path) + "»: " + systemErrorText(errno) +
                     ".");
     return count;
+}
+
+void FileReader::seek(std::uintmax_t offset)
+{
+#ifdef _WIN32
+    const bool moved = _fseeki64(m_file, static_cast<long long>(offset), SEEK_SET) == 0;
+#else
+    const bool moved = ::fseeko(m_file, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+    if (!moved)
+        throw Error("No se puede leer el archivo «" + pathToUtf8(m_path) + "»: " + systemErrorText(errno) +
+                    ".");
 }
 
 FileWriter::FileWriter(const std::filesystem::path& path) : m_path(path)

@@ -37,6 +37,25 @@ void rewriteFileInPlace(const std::filesystem::path& target, std::string_view by
 // narrow encoding. Nothing when the file cannot be opened (errno says why).
 std::FILE* openFile(const std::filesystem::path& path, const char* mode);
 
+// Why a path names something that is no regular file of the disk (a folder,
+// a device, a pipe...), in one sentence that names it; nothing for a regular
+// file or where there is nothing. Every file the program reads or writes is
+// one: opening a device or a pipe waits for ever or reads without end.
+std::optional<std::string> irregularFileProblem(const std::filesystem::path& path);
+// Throws Error with that sentence when there is one.
+void refuseIrregularFile(const std::filesystem::path& path);
+
+// Opens an existing regular file for reading in binary mode, never waiting
+// on what is no such file (which is refused with Error, as
+// refuseIrregularFile says). Nothing when it cannot be opened (errno says
+// why).
+std::FILE* openRegularFileForReading(const std::filesystem::path& path);
+
+// Adds bytes at the end of a regular file, made when missing, never waiting
+// on what is no such file. Why nothing was added (a
+// sentence in Spanish naming the file), or nothing when they were.
+std::optional<std::string> appendToRegularFile(const std::filesystem::path& path, std::string_view bytes);
+
 // The whole content of a file; throws Error naming the file when it cannot
 // be read.
 std::string readFileBytes(const std::filesystem::path& path);
@@ -64,6 +83,9 @@ class FileReader {
     // fewer only at the end of the file, none there. Throws Error naming the
     // file when it cannot be read.
     std::size_t read(char* buffer, std::size_t length);
+    // Goes on reading from this many bytes after the start. Throws Error
+    // naming the file when it cannot.
+    void seek(std::uintmax_t offset);
 
   private:
     std::filesystem::path m_path;
@@ -95,6 +117,19 @@ class FileWriter {
     std::filesystem::path m_path;
     std::FILE* m_file = nullptr;
 };
+
+// What tells the file at a path from one that was there before: which file
+// of its volume it is, when it was last written and its size. A file that
+// was replaced or rewritten in between has another stamp.
+struct FileStamp {
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+    std::int64_t lastWritten = 0;
+    std::uint64_t size = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// Nothing where there is no file.
+std::optional<FileStamp> fileStamp(const std::filesystem::path& path);
 
 // A file that no one may write carries the read-only mark (the attribute a
 // Windows user sets): the program neither replaces nor deletes it, even as a

@@ -1,8 +1,9 @@
 #include "tools/TableTool.h"
 
 #include "base/Error.h"
+#include "formats/DisplayText.h"
 #include "formats/Encoding.h"
-#include "formats/dbase/Table.h"
+#include "formats/dbase/TableReader.h"
 #include "platform/Files.h"
 #include "platform/PathText.h"
 #include "platform/SystemError.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <system_error>
@@ -38,16 +40,26 @@ const char* const usage =
 // A value wider than this is cut in the grid (the CSV keeps it whole).
 constexpr std::size_t widestColumn = 40;
 
+std::string shown(std::string_view bytes);
+
 std::string inGuillemets(const std::filesystem::path& path)
 {
-    return "«" + pathToUtf8(path) + "»";
+    return "«" + shown(pathToUtf8(path)) + "»";
 }
 
-// Field names are bytes of the file; foreign tables may hold accented ones in
-// their code page.
+// Names and values are shown as text: bytes that are not UTF-8 (a foreign
+// table's accented field names, a file name in another code page) as
+// Windows-1252, and control characters (an escape sequence in a field name,
+// a line break in a value) as blanks, so that a row stays a line and the
+// terminal shows what the file holds instead of obeying it.
+std::string shown(std::string_view bytes)
+{
+    return printableText(bytes, u' ');
+}
+
 std::string fieldName(const FieldInfo& field)
 {
-    return isValidUtf8(field.name) ? field.name : toUtf8(fromWindows1252(field.name));
+    return shown(field.name);
 }
 
 std::size_t characterCount(const std::string& utf8)
@@ -93,69 +105,83 @@ void printCsvRow(const std::vector<std::string>& row, std::ostream& out)
     out << "\r\n";
 }
 
-// Columns of at most widestColumn characters, numbers to the right; a line
-// break or a tab inside a value shows as a blank so that a row stays a line.
+// Columns of at most widestColumn characters, numbers to the right. The rows
+// are measured first and printed afterwards, each as it comes, so that the
+// grid never holds them: a table is walked twice instead.
 class Grid {
   public:
     Grid(std::vector<std::string> headers, std::vector<bool> rightAligned)
         : m_headers(std::move(headers)), m_rightAligned(std::move(rightAligned))
     {
-    }
-
-    void add(std::vector<std::string> row)
-    {
-        for (std::string& value : row)
-            std::replace_if(
-                value.begin(), value.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x20; },
-                ' ');
-        m_rows.push_back(std::move(row));
-    }
-
-    void print(std::ostream& out) const
-    {
-        std::vector<std::size_t> widths;
-        for (std::size_t column = 0; column < m_headers.size(); ++column) {
-            std::size_t width = characterCount(m_headers[column]);
-            for (const auto& row : m_rows)
-                width = std::max(width, characterCount(row[column]));
-            widths.push_back(std::min(width, widestColumn));
+        for (std::string& header : m_headers) {
+            header = shown(header);
+            m_widths.push_back(std::min(characterCount(header), widestColumn));
         }
-        printRow(m_headers, widths, out);
-        for (std::size_t column = 0; column < widths.size(); ++column)
-            out << (column == 0 ? "" : "-+-") << std::string(widths[column], '-');
-        out << '\n';
-        for (const auto& row : m_rows)
-            printRow(row, widths, out);
     }
 
-  private:
-    void printRow(const std::vector<std::string>& row, const std::vector<std::size_t>& widths,
-                  std::ostream& out) const
+    // Values must have been through shown().
+    void measure(const std::vector<std::string>& row)
+    {
+        for (std::size_t column = 0; column < row.size(); ++column)
+            m_widths[column] =
+                std::max(m_widths[column], std::min(characterCount(row[column]), widestColumn));
+    }
+
+    void printHeader(std::ostream& out) const
+    {
+        printRow(m_headers, out);
+        for (std::size_t column = 0; column < m_widths.size(); ++column)
+            out << (column == 0 ? "" : "-+-") << std::string(m_widths[column], '-');
+        out << '\n';
+    }
+
+    void printRow(const std::vector<std::string>& row, std::ostream& out) const
     {
         std::string line;
         for (std::size_t column = 0; column < row.size(); ++column) {
             std::string value = row[column];
-            if (characterCount(value) > widths[column]) {
-                value = leadingCharacters(value, widths[column] - 1);
+            if (characterCount(value) > m_widths[column]) {
+                value = leadingCharacters(value, m_widths[column] - 1);
                 value.erase(value.find_last_not_of(' ') + 1);
                 value += "…";
             }
             const bool last = column + 1 == row.size();
-            const std::string padding(widths[column] - characterCount(value), ' ');
+            const std::string padding(m_widths[column] - characterCount(value), ' ');
             line += column == 0 ? "" : " | ";
             line += m_rightAligned[column] ? padding + value : last ? value : value + padding;
         }
         out << line << '\n';
     }
 
+    // A grid of rows in hand: measured, then printed.
+    void print(const std::vector<std::vector<std::string>>& rows, std::ostream& out)
+    {
+        for (const auto& row : rows)
+            measure(row);
+        printHeader(out);
+        for (const auto& row : rows)
+            printRow(row, out);
+    }
+
+  private:
     std::vector<std::string> m_headers;
     std::vector<bool> m_rightAligned;
-    std::vector<std::vector<std::string>> m_rows;
+    std::vector<std::size_t> m_widths;
 };
 
-std::string recordsText(std::size_t count)
+std::string recordsText(std::uintmax_t count)
 {
     return std::to_string(count) + (count == 1 ? " registro" : " registros");
+}
+
+// What a table's file lacks is said, and makes the status a failure: the
+// records shown are not all the table claims to hold.
+int reportDamage(const TableReader& table, std::ostream& err)
+{
+    if (!table.damage())
+        return tableToolDone;
+    err << *table.damage() << '\n';
+    return tableToolFailed;
 }
 
 int listFolder(const std::filesystem::path& folder, bool csv, std::ostream& out, std::ostream& err)
@@ -181,52 +207,67 @@ int listFolder(const std::filesystem::path& folder, bool csv, std::ostream& out,
 
     const std::vector<std::string> headers = {"tabla", "registros", "campos", "formato"};
     Grid grid(headers, {false, true, true, false});
+    std::vector<std::vector<std::string>> rows;
     if (csv)
         printCsvRow(headers, out);
     int status = tableToolDone;
-    std::size_t listed = 0;
     for (const auto& path : tables) {
         try {
-            const Table table(path);
-            std::vector<std::string> row = {path.filename().string(), std::to_string(table.recordCount()),
-                                            std::to_string(table.fields().size()),
-                                            layoutName(table.versionByte())};
+            // Only the records' deletion marks are read, a piece at a time.
+            TableReader table(path);
+            std::vector<std::string> row = {
+                shown(pathToUtf8(path.filename())), std::to_string(table.recordCount()),
+                std::to_string(table.fields().size()), layoutName(table.versionByte())};
             if (csv)
                 printCsvRow(row, out);
             else
-                grid.add(std::move(row));
-            ++listed;
+                rows.push_back(std::move(row));
+            if (reportDamage(table, err) != tableToolDone)
+                status = tableToolFailed;
         } catch (const Error& failure) {
             err << failure.what() << '\n';
             status = tableToolFailed;
         }
     }
     if (!csv) {
-        grid.print(out);
-        out << "(" << listed << (listed == 1 ? " tabla" : " tablas") << ")\n";
+        grid.print(rows, out);
+        out << "(" << rows.size() << (rows.size() == 1 ? " tabla" : " tablas") << ")\n";
     }
     return status;
 }
 
-void printSchema(const Table& table, bool csv, std::ostream& out)
+void printSchema(const TableReader& table, bool csv, std::ostream& out)
 {
     const std::vector<std::string> headers = {"campo", "tipo", "ancho", "decimales"};
     Grid grid(headers, {false, false, true, true});
+    std::vector<std::vector<std::string>> rows;
     if (csv)
         printCsvRow(headers, out);
     for (const FieldInfo& field : table.fields()) {
-        std::vector<std::string> row = {fieldName(field), std::string(1, field.type),
+        std::vector<std::string> row = {fieldName(field), shown(std::string(1, field.type)),
                                         std::to_string(field.width), std::to_string(field.decimals)};
         if (csv)
             printCsvRow(row, out);
         else
-            grid.add(std::move(row));
+            rows.push_back(std::move(row));
     }
     if (!csv)
-        grid.print(out);
+        grid.print(rows, out);
 }
 
-void printRecords(Table& table, bool csv, std::ostream& out)
+std::vector<std::string> recordValues(const TableReader& table, bool csv)
+{
+    std::vector<std::string> row;
+    for (std::size_t field = 0; field < table.fields().size(); ++field) {
+        const std::string value = toUtf8(table.text(field));
+        row.push_back(csv ? value : shown(value));
+    }
+    return row;
+}
+
+// Records are printed as they are read: the grid walks the table once to
+// measure its columns and once more to print them.
+void printRecords(TableReader& table, bool csv, std::ostream& out)
 {
     std::vector<std::string> headers;
     std::vector<bool> rightAligned;
@@ -234,24 +275,21 @@ void printRecords(Table& table, bool csv, std::ostream& out)
         headers.push_back(fieldName(field));
         rightAligned.push_back(isNumericKind(field.type));
     }
-    Grid grid(headers, rightAligned);
-    if (csv)
+    if (csv) {
         printCsvRow(headers, out);
-    std::size_t count = 0;
-    for (table.first(); !table.eof(); table.next()) {
-        std::vector<std::string> row;
-        for (const FieldInfo& field : table.fields())
-            row.push_back(toUtf8(table.text(field.name)));
-        if (csv)
-            printCsvRow(row, out);
-        else
-            grid.add(std::move(row));
-        ++count;
+        while (table.next())
+            printCsvRow(recordValues(table, true), out);
+        return;
     }
-    if (!csv) {
-        grid.print(out);
-        out << "(" << recordsText(count) << ")\n";
-    }
+    Grid grid(headers, rightAligned);
+    while (table.next())
+        grid.measure(recordValues(table, false));
+    table.rewind();
+    grid.printHeader(out);
+    std::uintmax_t count = 0;
+    for (; table.next(); ++count)
+        grid.printRow(recordValues(table, false), out);
+    out << "(" << recordsText(count) << ")\n";
 }
 
 // A folder is listed; anything else is read as a table.
@@ -277,16 +315,16 @@ int show(const std::filesystem::path& target, bool csv, bool schema, std::ostrea
         return tableToolFailed;
     }
     try {
-        Table table(target);
+        TableReader table(target);
         if (schema)
             printSchema(table, csv, out);
         else
             printRecords(table, csv, out);
+        return reportDamage(table, err);
     } catch (const Error& failure) {
         err << failure.what() << '\n';
         return tableToolFailed;
     }
-    return tableToolDone;
 }
 
 } // namespace
@@ -365,7 +403,14 @@ int runTableTool(const std::vector<std::string>& arguments, std::ostream& out, s
         return tableToolUsage;
     }
 
-    const int status = show(*target, csv, schema, out, err);
+    int status = tableToolFailed;
+    try {
+        status = show(*target, csv, schema, out, err);
+    } catch (const std::bad_alloc&) {
+        err << "No hay memoria suficiente para mostrar " << inGuillemets(*target)
+            << ": cierre otros programas e inténtelo de nuevo.\n";
+        return tableToolFailed;
+    }
     // A listing cut short (a full disk under a redirection) is no success.
     if (!out.flush()) {
         err << "No se ha podido escribir todo el resultado en la salida estándar.\n";

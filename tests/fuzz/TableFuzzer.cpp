@@ -1,6 +1,7 @@
 // The table store reading a file anyone may have written: it opens it, walks
 // it both ways, reads every field of every record in every kind, locates and
-// filters on the values it read, and appends a copy of a record. A damaged
+// filters on the values it read, and appends a copy of a record. The reader
+// that visits the records a piece at a time (pasavel-tablas) reads the same. A damaged
 // file may be refused with an Error; it must never crash, hang, or read back
 // differently from what the store promises.
 
@@ -9,6 +10,7 @@
 #include "base/Clipper.h"
 #include "base/Error.h"
 #include "formats/dbase/Table.h"
+#include "formats/dbase/TableReader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -160,6 +162,29 @@ void appendCopyAndReopen(const std::filesystem::path& folder)
     }
 }
 
+// What the table holds, read a piece at a time by field position: the same
+// records with the same values, and the same damage said.
+void compareWithReader(const std::filesystem::path& file, Table& table)
+{
+    TableReader reader(file);
+    if (reader.damage() != table.damage())
+        broken("the reader and the table say different things about a cut file");
+    if (reader.recordCount() != table.recordCount())
+        broken("the reader and the table count different records");
+    const std::vector<FieldInfo> fields = table.fields();
+    table.first();
+    for (std::size_t record = 0; reader.next(); ++record, table.next()) {
+        if (table.eof())
+            broken("the reader reads more records than the table");
+        for (std::size_t index = 0; index < fields.size(); ++index) {
+            if (reader.text(index) != table.text(fields[index].name))
+                broken("the reader and the table read different values of " + fields[index].name);
+        }
+    }
+    if (!table.eof())
+        broken("the reader reads fewer records than the table");
+}
+
 // Whatever happened, every table is closed by now: no lock may be left.
 void checkNotLocked(const std::filesystem::path& file)
 {
@@ -181,6 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     std::string_view(reinterpret_cast<const char*>(data), size));
     try {
         Table table(folder, tableName);
+        compareWithReader(folder / (tableName + ".DBF"), table);
         const std::size_t forward = walkForward(table);
         if (walkBackward(table) != forward || table.recordCount() != forward)
             broken("walking forward, walking backward and the record count disagree");

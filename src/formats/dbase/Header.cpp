@@ -1,7 +1,9 @@
 #include "formats/dbase/Header.h"
 
 #include "base/Error.h"
+#include "platform/Files.h"
 #include "platform/LocalTime.h"
+#include "platform/PathText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -189,6 +191,58 @@ Header readHeader(std::string_view file, std::string_view table, const std::file
     header.bytes = std::string(file.substr(0, headerLength));
     header.codePage = codePageOf(static_cast<unsigned char>(file[29]));
     return header;
+}
+
+Header readHeaderOf(FileReader& file, std::string_view table, const std::filesystem::path& path)
+{
+    // The header's length is in its first bytes, and a header is never
+    // longer than 65,535 bytes.
+    std::string bytes(dbase3HeaderSize, '\0');
+    bytes.resize(file.read(bytes.data(), bytes.size()));
+    if (bytes.size() == dbase3HeaderSize) {
+        const std::size_t headerLength = readLittleEndian(bytes, 8, 2);
+        if (headerLength > bytes.size()) {
+            bytes.resize(headerLength);
+            bytes.resize(dbase3HeaderSize +
+                         file.read(bytes.data() + dbase3HeaderSize, headerLength - dbase3HeaderSize));
+        }
+    }
+    return readHeader(bytes, table, path);
+}
+
+std::optional<std::string> cutTableNotice(const Header& header, std::uintmax_t fileSize,
+                                          std::optional<char> byteAfterRecords, std::string_view table,
+                                          const std::filesystem::path& path)
+{
+    const std::uintmax_t recordBytes = fileSize > header.bytes.size() ? fileSize - header.bytes.size() : 0;
+    const std::uintmax_t whole = recordBytes / header.recordLength;
+    if (header.claimedCount <= whole)
+        return std::nullopt;
+    const std::uintmax_t rest = recordBytes % header.recordLength;
+    const bool partRecord = rest > 1 || (rest == 1 && byteAfterRecords != endOfFile);
+    const std::string read = whole == 0 ? "no se lee ningún registro"
+                             : whole == 1
+                                 ? "se lee solo su único registro completo"
+                                 : "se leen solo sus " + std::to_string(whole) + " registros completos";
+    std::string notice = "La tabla " + guillemets(table) + " está cortada (" + pathToUtf8(path) + "): ";
+    if (partRecord && header.claimedCount == whole + 1)
+        notice += "su último registro está incompleto; " + read + ".";
+    else
+        notice += "su cabecera dice " + std::to_string(header.claimedCount) +
+                  (header.claimedCount == 1 ? " registro" : " registros") +
+                  ", pero el archivo acaba antes; " + read + ".";
+    return notice;
+}
+
+std::optional<std::string> repeatedFieldName(const Header& header)
+{
+    for (std::size_t index = 0; index < header.fields.size(); ++index) {
+        for (std::size_t later = index + 1; later < header.fields.size(); ++later) {
+            if (header.fields[index].name == header.fields[later].name)
+                return header.fields[index].name;
+        }
+    }
+    return std::nullopt;
 }
 
 std::string newHeader(std::string_view table, const std::vector<FieldSpec>& fields)

@@ -3,7 +3,9 @@
 #include "formats/dbase/Table.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,10 @@
 // Inside the table store only (callers include Table.h): the header and field
 // descriptors at the start of a .DBF file, in the two layouts the store
 // writes, dBase III+ and dBase level 7, and as other programs write them.
+namespace pasavel {
+class FileReader;
+}
+
 namespace pasavel::dbase {
 
 enum class CodePage { Windows1252, Dos437, Dos850 };
@@ -40,6 +46,24 @@ struct Header {
 // table and its file, when the header cannot describe the records that
 // follow it.
 Header readHeader(std::string_view file, std::string_view table, const std::filesystem::path& path);
+
+// Reads the header of a table's file without the records that follow it.
+// Throws Error, naming the table and its file, as readHeader does, and when
+// the file cannot be read.
+Header readHeaderOf(FileReader& file, std::string_view table, const std::filesystem::path& path);
+
+// What a reader of the records leaves out of a file of fileSize bytes whose
+// header claims more records than it holds, as a sentence naming the table
+// ("La tabla «SOLUC» está cortada ..."); nothing when every record claimed is
+// there. byteAfterRecords is the byte that follows the last whole record, if
+// there is one: the end mark there is no part of a record.
+std::optional<std::string> cutTableNotice(const Header& header, std::uintmax_t fileSize,
+                                          std::optional<char> byteAfterRecords, std::string_view table,
+                                          const std::filesystem::path& path);
+
+// The first field name that two fields share, or nothing. Reading by name
+// could only give one of them.
+std::optional<std::string> repeatedFieldName(const Header& header);
 
 // Header, field descriptors and terminator of a new, empty table: the dBase
 // III+ layout when every field name fits in ten characters, level 7 when one

@@ -8,6 +8,7 @@
 #include "formats/dbase/Indexes.h"
 #include "formats/dbase/Locks.h"
 #include "platform/Files.h"
+#include "platform/PathText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -95,6 +96,8 @@ struct Table::State {
     std::optional<Filter> filter;
     // While a filter is set: the records that match it, in stored order.
     std::vector<std::size_t> filtered;
+    // What the file lacks of the records its header claims.
+    std::optional<std::string> damage;
 
     State() = default;
     State(const State&) = delete;
@@ -150,10 +153,19 @@ void Table::State::load()
 {
     std::string bytes = readFileBytes(path);
     header = dbase::readHeader(bytes, name, path);
+    // Fields are read by name: of two with one name, only one could be read.
+    if (const auto repeated = dbase::repeatedFieldName(header))
+        throw Error("La tabla " + guillemets(name) + " está dañada o no es una tabla dBase (" +
+                    pathToUtf8(path) + "): dos de sus campos se llaman " + guillemets(*repeated) + ".");
     codec = dbase::FieldCodec(name, header.codePage, header.isLevel7());
     // A count that the file cannot hold is not trusted beyond its end.
     const std::size_t headerLength = header.bytes.size();
-    storedCount = std::min(header.claimedCount, (bytes.size() - headerLength) / recordLength());
+    const std::size_t wholeRecords = (bytes.size() - headerLength) / recordLength();
+    const std::size_t afterRecords = headerLength + wholeRecords * recordLength();
+    damage = dbase::cutTableNotice(
+        header, bytes.size(),
+        afterRecords < bytes.size() ? std::optional<char>(bytes[afterRecords]) : std::nullopt, name, path);
+    storedCount = std::min(header.claimedCount, wholeRecords);
     // The records stay where the file was read: a large table is not copied.
     records = std::move(bytes);
     records.erase(0, headerLength);
@@ -299,6 +311,7 @@ void Table::remove(const std::filesystem::path& directory, std::string_view name
 {
     std::error_code error;
     for (const auto& file : filesNamedIgnoringCase(directory, std::string(name) + ".DBF")) {
+        refuseIrregularFile(file);
         refuseReadOnlyFile(file);
         // A table another program has open must not be taken away from it.
         lockTableFile(file, OpenMode::Exclusive, name);
@@ -311,13 +324,41 @@ void Table::remove(const std::filesystem::path& directory, std::string_view name
 void Table::create(const std::filesystem::path& directory, std::string_view name,
                    const std::vector<FieldSpec>& fields)
 {
+    std::string bytes = dbase::newHeader(name, fields);
+    bytes += endOfFile;
+    replace(directory, name, [&](const std::filesystem::path& temporary) {
+        FileWriter file(temporary);
+        file.write(bytes);
+        file.close();
+    });
+}
+
+void Table::replace(const std::filesystem::path& directory, std::string_view name,
+                    const std::function<void(const std::filesystem::path& temporary)>& write)
+{
     std::error_code error;
     if (!std::filesystem::is_directory(directory, error))
         throw Error("No existe la carpeta de trabajo " + guillemets(directory.string()) + ".");
-    std::string bytes = dbase::newHeader(name, fields);
-    bytes += endOfFile;
-    remove(directory, name);
-    writeFileAtomically(directory / (std::string(name) + ".DBF"), bytes);
+    const std::string fileName = std::string(name) + ".DBF";
+    const std::vector<std::filesystem::path> earlier = filesNamedIgnoringCase(directory, fileName);
+    // What would stop the old table from going is found before the new one
+    // is written.
+    for (const auto& file : earlier) {
+        refuseIrregularFile(file);
+        refuseReadOnlyFile(file);
+        // A table another program has open must not be taken away from it.
+        lockTableFile(file, OpenMode::Exclusive, name);
+    }
+    const std::filesystem::path target = directory / fileName;
+    replaceFileAtomically(target, write);
+    // The new table is in place: the old one under another spelling of its
+    // name, and the index of the old one, go.
+    for (const auto& file : earlier) {
+        if (!std::filesystem::equivalent(file, target, error))
+            std::filesystem::remove(file, error);
+    }
+    for (const auto& index : filesNamedIgnoringCase(directory, std::string(name) + ".MDX"))
+        std::filesystem::remove(index, error);
 }
 
 Table::Table(const std::filesystem::path& directory, std::string_view name, OpenMode mode)
@@ -329,6 +370,7 @@ Table::Table(const std::filesystem::path& directory, std::string_view name, Open
     std::error_code error;
     if (!std::filesystem::is_directory(directory, error))
         throw Error("No existe la carpeta de trabajo " + guillemets(directory.string()) + ".");
+    refuseIrregularFile(m_state->path);
     if (!std::filesystem::is_regular_file(m_state->path, error))
         throw Error("No se encuentra la tabla " + guillemets(name) + " (" + m_state->path.string() + ").");
     m_state->lock = lockTableFile(m_state->path, mode, name);
@@ -388,6 +430,11 @@ const std::string& Table::name() const
 const std::vector<FieldInfo>& Table::fields() const
 {
     return m_state->header.fields;
+}
+
+const std::optional<std::string>& Table::damage() const
+{
+    return m_state->damage;
 }
 
 unsigned char Table::versionByte() const

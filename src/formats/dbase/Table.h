@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -77,10 +79,20 @@ class Table {
     // Deletes NAME.DBF and NAME.MDX where they exist.
     static void remove(const std::filesystem::path& directory, std::string_view name);
 
-    // Deletes NAME.DBF and NAME.MDX where they exist and writes an empty table
-    // with these fields, in this order.
+    // Writes an empty table with these fields, in this order, in place of
+    // NAME.DBF and NAME.MDX where they exist.
     static void create(const std::filesystem::path& directory, std::string_view name,
                        const std::vector<FieldSpec>& fields);
+
+    // Puts a new file of a table in place of the old one, which is kept
+    // until the new one is complete: write fills the new file at a temporary
+    // path, and only once it has returned does the file become NAME.DBF,
+    // the old one under any spelling of its name and its NAME.MDX going.
+    // When write throws, or the disk fills, the old table stays as it was.
+    // A table another program has open, or marked read-only, is refused
+    // before anything is written.
+    static void replace(const std::filesystem::path& directory, std::string_view name,
+                        const std::function<void(const std::filesystem::path& temporary)>& write);
 
     // Opens NAME.DBF in the folder. Exclusive use fails while another program
     // has the table open, and keeps others out while it is open.
@@ -104,6 +116,10 @@ class Table {
     // another value for a table that another program wrote (FoxPro, dBase IV
     // with memo...).
     unsigned char versionByte() const;
+    // What the file lacks of the records its header claims, as a sentence
+    // for the user ("La tabla «SOLUC» está cortada ..."): the table is read
+    // without them. Nothing for a whole table.
+    const std::optional<std::string>& damage() const;
     bool hasField(std::string_view fieldName) const;
 
     // Cursor. Deleted records and, while a filter is set, records that do not

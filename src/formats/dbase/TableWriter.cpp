@@ -4,8 +4,6 @@
 #include "formats/dbase/Header.h"
 #include "platform/Files.h"
 
-#include <system_error>
-
 namespace pasavel {
 
 namespace {
@@ -20,21 +18,16 @@ void TableWriter::write(const std::filesystem::path& directory, std::string_view
                         const std::vector<FieldSpec>& fields,
                         const std::function<void(TableWriter& table)>& fill)
 {
-    std::error_code error;
-    if (!std::filesystem::is_directory(directory, error))
-        throw Error("No existe la carpeta de trabajo " + guillemets(directory.string()) + ".");
     const std::string header = dbase::newHeader(name, fields);
-    Table::remove(directory, name);
-    replaceFileAtomically(directory / (std::string(name) + ".DBF"),
-                          [&](const std::filesystem::path& temporary) {
-                              FileWriter file(temporary);
-                              // The record count is not known yet: the header is written again at the end.
-                              file.write(header);
-                              TableWriter table(name, header, file);
-                              fill(table);
-                              table.finish(header);
-                              file.close();
-                          });
+    Table::replace(directory, name, [&](const std::filesystem::path& temporary) {
+        FileWriter file(temporary);
+        // The record count is not known yet: the header is written again at the end.
+        file.write(header);
+        TableWriter table(name, header, file);
+        fill(table);
+        table.finish(header);
+        file.close();
+    });
 }
 
 // The fields, record length and codec are those that reading the new header

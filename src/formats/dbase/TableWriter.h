@@ -21,10 +21,10 @@ class FileWriter;
 // the bytes that Table::create and appending through a Table would give it.
 class TableWriter {
   public:
-    // Deletes NAME.DBF and NAME.MDX where they exist, as Table::create does,
-    // and writes NAME.DBF with these fields and the records that fill
-    // appends. The table takes its place once fill has returned; when fill
-    // or a write throws, no table of that name is left behind.
+    // Writes NAME.DBF with these fields and the records that fill appends,
+    // in place of the table there, as Table::replace does: the new table
+    // takes its place once fill has returned; when fill or a write throws,
+    // the old table stays.
     static void write(const std::filesystem::path& directory, std::string_view name,
                       const std::vector<FieldSpec>& fields,
                       const std::function<void(TableWriter& table)>& fill);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 // For the implementations in platform/ only: the file that
 // replaceFileAtomically writes before it takes the target's place. Each
@@ -36,5 +38,9 @@ class TemporaryFile {
 // characters. Those that a killed run left beside target, and that nobody has
 // written for a while, are removed.
 void removeStaleTemporaries(const std::filesystem::path& target);
+
+// The sentence of irregularFileProblem: what the path is, instead of a
+// regular file.
+std::string irregularFileMessage(const std::filesystem::path& path, std::string_view kind);
 
 } // namespace pasavel::detail

@@ -160,6 +160,109 @@ std::FILE* openFile(const std::filesystem::path& path, const char* mode)
     return std::fopen(path.c_str(), mode);
 }
 
+namespace {
+
+// What a file of another kind than a regular one is, in words.
+std::string kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "es una carpeta";
+    if (S_ISFIFO(mode))
+        return "es una tubería (FIFO)";
+    if (S_ISSOCK(mode))
+        return "es un socket";
+    return "es un dispositivo";
+}
+
+std::optional<std::string> irregularProblem(const std::filesystem::path& path, const struct stat& status)
+{
+    if (S_ISREG(status.st_mode))
+        return std::nullopt;
+    return detail::irregularFileMessage(path, kindOf(status.st_mode));
+}
+
+} // namespace
+
+std::optional<std::string> irregularFileProblem(const std::filesystem::path& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return irregularProblem(path, status);
+}
+
+// Opened without waiting, so that a pipe or a device is seen for what it is
+// by its descriptor instead of blocking the open.
+std::FILE* openRegularFileForReading(const std::filesystem::path& path)
+{
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return nullptr;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
+        const int cause = errno;
+        ::close(descriptor);
+        errno = cause;
+        return nullptr;
+    }
+    if (const auto problem = irregularProblem(path, status)) {
+        ::close(descriptor);
+        throw Error(*problem);
+    }
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(descriptor, "rb");
+    if (file == nullptr) {
+        const int cause = errno;
+        ::close(descriptor);
+        errno = cause;
+    }
+    return file;
+}
+
+std::optional<FileStamp> fileStamp(const std::filesystem::path& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return FileStamp{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+                     static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
+                     static_cast<std::uint64_t>(status.st_size)};
+}
+
+std::optional<std::string> appendToRegularFile(const std::filesystem::path& path, std::string_view bytes)
+{
+    const auto failed = [&](int cause) {
+        return "No se pudo escribir el archivo «" + path.string() + "»: " + systemErrorText(cause) + ".";
+    };
+    // A pipe nobody reads refuses a writer that does not wait.
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        const int cause = errno;
+        if (auto problem = irregularFileProblem(path))
+            return problem;
+        return failed(cause);
+    }
+    struct stat status {};
+    std::optional<std::string> problem;
+    if (::fstat(descriptor, &status) != 0)
+        problem = failed(errno);
+    else
+        problem = irregularProblem(path, status);
+    std::size_t written = 0;
+    while (!problem && written < bytes.size()) {
+        const ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            problem = failed(count < 0 ? errno : ENOSPC);
+        else
+            written += static_cast<std::size_t>(count);
+    }
+    if (::close(descriptor) != 0 && !problem)
+        problem = failed(errno);
+    return problem;
+}
+
 bool mayWrite(const std::filesystem::path& path)
 {
     return ::access(path.c_str(), W_OK) == 0;
@@ -177,6 +280,7 @@ void refuseReadOnlyFile(const std::filesystem::path& path)
 
 void rewriteFileInPlace(const std::filesystem::path& target, std::string_view bytes)
 {
+    refuseIrregularFile(target);
     refuseReadOnlyFile(target);
     const int descriptor = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
     if (descriptor < 0)

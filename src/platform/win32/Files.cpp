@@ -9,6 +9,7 @@
 // windows.h first: the other system headers need its types.
 #include <windows.h>
 
+#include <io.h>
 #include <random>
 #include <string>
 
@@ -122,6 +123,124 @@ std::FILE* openFile(const std::filesystem::path& path, const char* mode)
     return _wfopen(path.c_str(), std::wstring(narrow.begin(), narrow.end()).c_str());
 }
 
+namespace {
+
+// The device a path names in any folder, whatever its extension: "aux.xml"
+// opens the device AUX, which may wait for ever. Nothing for a file name.
+std::optional<std::string> reservedDeviceName(const std::filesystem::path& path)
+{
+    const std::wstring& whole = path.native();
+    // The system's own device space, and the same behind the long-path prefix
+    // unless a drive or a share follows.
+    if (whole.starts_with(L"\\\\.\\") || whole.starts_with(L"//./"))
+        return "";
+    if (whole.starts_with(L"\\\\?\\")) {
+        const std::wstring rest = whole.substr(4);
+        const bool drive = rest.size() >= 2 && rest[1] == L':';
+        const bool share = rest.size() >= 4 && (rest[0] == L'U' || rest[0] == L'u') &&
+                           (rest[1] == L'N' || rest[1] == L'n') && (rest[2] == L'C' || rest[2] == L'c') &&
+                           rest[3] == L'\\';
+        if (!drive && !share)
+            return "";
+    }
+    std::wstring name = path.filename().native();
+    name = name.substr(0, name.find_first_of(L".:"));
+    while (!name.empty() && name.back() == L' ')
+        name.pop_back();
+    for (wchar_t& character : name) {
+        if (character >= L'a' && character <= L'z')
+            character = static_cast<wchar_t>(character - L'a' + L'A');
+    }
+    static const wchar_t* const devices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+    for (const wchar_t* device : devices) {
+        if (name == device)
+            return win32::utf8FromWide(name);
+    }
+    // COM0 to COM9 and LPT0 to LPT9, and the same with a superscript digit.
+    const bool numbered = name.size() == 4 && (name.starts_with(L"COM") || name.starts_with(L"LPT")) &&
+                          ((name[3] >= L'0' && name[3] <= L'9') || name[3] == L'\u00B9' ||
+                           name[3] == L'\u00B2' || name[3] == L'\u00B3');
+    if (numbered)
+        return win32::utf8FromWide(name);
+    return std::nullopt;
+}
+
+std::string deviceKind(const std::string& device)
+{
+    return device.empty() ? "es un dispositivo de Windows" : "es el dispositivo " + device + " de Windows";
+}
+
+// Whether an open handle is a file of the disk, not a device, a pipe or a console.
+bool isDiskFile(HANDLE handle)
+{
+    return GetFileType(handle) == FILE_TYPE_DISK;
+}
+
+} // namespace
+
+std::optional<std::string> irregularFileProblem(const std::filesystem::path& path)
+{
+    if (const auto device = reservedDeviceName(path))
+        return detail::irregularFileMessage(path, deviceKind(*device));
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return detail::irregularFileMessage(path, "es una carpeta");
+    return std::nullopt;
+}
+
+std::FILE* openRegularFileForReading(const std::filesystem::path& path)
+{
+    refuseIrregularFile(path);
+    std::FILE* file = _wfopen(path.c_str(), L"rb");
+    if (file != nullptr && !isDiskFile(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))))) {
+        std::fclose(file);
+        throw Error(detail::irregularFileMessage(path, deviceKind("")));
+    }
+    return file;
+}
+
+std::optional<FileStamp> fileStamp(const std::filesystem::path& path)
+{
+    // No access asked: another program's sharing mode never refuses it.
+    Handle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!file.valid() || !GetFileInformationByHandle(file.get(), &information))
+        return std::nullopt;
+    const auto joined = [](DWORD high, DWORD low) { return (std::uint64_t(high) << 32) | low; };
+    return FileStamp{information.dwVolumeSerialNumber,
+                     joined(information.nFileIndexHigh, information.nFileIndexLow),
+                     static_cast<std::int64_t>(joined(information.ftLastWriteTime.dwHighDateTime,
+                                                      information.ftLastWriteTime.dwLowDateTime)),
+                     joined(information.nFileSizeHigh, information.nFileSizeLow)};
+}
+
+std::optional<std::string> appendToRegularFile(const std::filesystem::path& path, std::string_view bytes)
+{
+    if (auto problem = irregularFileProblem(path))
+        return problem;
+    const auto failed = [&](DWORD cause) {
+        return "No se pudo escribir el archivo " + quoted(path) + ": " + win32::windowsErrorText(cause) + ".";
+    };
+    Handle file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
+        return failed(GetLastError());
+    if (!isDiskFile(file.get()))
+        return detail::irregularFileMessage(path, deviceKind(""));
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1 << 20));
+        DWORD count = 0;
+        if (!WriteFile(file.get(), bytes.data() + written, piece, &count, nullptr) || count == 0)
+            return failed(GetLastError());
+        written += count;
+    }
+    if (!file.close())
+        return failed(GetLastError());
+    return std::nullopt;
+}
+
 // The read-only attribute of a folder means nothing to Windows (Explorer
 // uses it to mark special folders): a folder may be written when a file can
 // be made in it.
@@ -153,6 +272,7 @@ void refuseReadOnlyFile(const std::filesystem::path& path)
 
 void rewriteFileInPlace(const std::filesystem::path& target, std::string_view bytes)
 {
+    refuseIrregularFile(target);
     refuseReadOnlyFile(target);
     Handle file(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
