@@ -26,15 +26,21 @@ bool isTimetabled(const Table& profesores)
     return !isBlank(profesores.text("X_EMPLEADO"));
 }
 
-// Minutes after midnight of a time text "hh:mm" (or "h:mm"), from 00:00 to
-// 24:00; a blank part counts as 0.
-long long minutesOf(std::u16string text)
+// Minutes after midnight of a time text "hh:mm" (or "h:mm"), hours 00 to 99
+// and minutes 00 to 59, as the export writes them for frames that run past
+// midnight; an empty text, or a blank part, counts as 0. Any other text is
+// refused: read by its first and last two characters, "100:00" or "0830"
+// would give a wrong time without a word.
+long long minutesOf(const std::u16string& stored)
 {
-    if (text.size() < 5)
-        text = u"0" + text;
+    if (stored.empty())
+        return 0;
     const auto refuse = [&]() {
-        throw Error("La hora «" + toUtf8(text) + "» de la tabla «DIASHORAST» no es válida.");
+        throw Error("La hora «" + toUtf8(stored) + "» de la tabla «DIASHORAST» no es válida.");
     };
+    const std::u16string text = stored.size() < 5 ? u"0" + stored : stored;
+    if (text.size() != 5 || text[2] != u':')
+        refuse();
     const auto number = [&](const std::u16string& digits) -> long long {
         long long value = 0;
         for (char16_t character : AllTrim(digits)) {
@@ -46,7 +52,7 @@ long long minutesOf(std::u16string text)
     };
     const long long hours = number(Left(text, 2));
     const long long minutes = number(Right(text, 2));
-    if (minutes > 59 || hours * 60 + minutes > 24 * 60)
+    if (minutes > 59)
         refuse();
     return hours * 60 + minutes;
 }
