@@ -2,6 +2,7 @@
 #include "ScriptedInterface.h"
 #include "TestSupport.h"
 #include "dialogs/Cursos.h"
+#include "standin/StandInSolution.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -109,15 +110,46 @@ TEST_F(MainFormTest, MissingFileStandAloneAndEmbedded)
     EXPECT_FALSE(std::filesystem::exists(directory / "no-existe.xml-copia"));
 }
 
-TEST_F(MainFormTest, CancelledDialogKeepsTheEarlierFile)
+// A cancelled file dialog starts no run, whatever file was chosen before: it
+// ends as the cancel before any choice does, in both directions, stand-alone
+// and embedded. Run again, the earlier file would rebuild the working tables
+// or the output that the user meant to keep.
+TEST_F(MainFormTest, CancelledDialogNeverRunsTheEarlierFile)
 {
     const auto chosen = writeDocument("centro.xml", minimalDocument);
-    userInterface.fileAnswers = {chosen, {}};
+    userInterface.fileAnswers = {chosen};
     form.BExportarClick();
-    std::filesystem::remove(directory / "centro.xml-copia");
-    form.BExportarClick();
-    EXPECT_EQ(form.filenameXML, chosen);
-    EXPECT_TRUE(std::filesystem::exists(directory / "centro.xml-copia"));
+    bench::writeStandInSolution(directory / "VTEMP");
+    userInterface.fileAnswers = {chosen};
+    form.BImportarClick();
+    ASSERT_EQ(form.runResult, 1) << (userInterface.errors.empty() ? "" : userInterface.errors[0]);
+
+    const std::vector<std::pair<const char*, void (MainForm::*)()>> directions = {
+        {"exportar", &MainForm::BExportarClick}, {"importar", &MainForm::BImportarClick}};
+    for (const auto& [direction, click] : directions) {
+        for (const bool embedded : {false, true}) {
+            SCOPED_TRACE(std::string(direction) + (embedded ? " embedded" : " stand-alone"));
+            std::filesystem::remove(directory / "centro.xml-copia");
+            std::filesystem::remove(directory / "ResultadoQuelvocentro.xml");
+            std::filesystem::remove(directory / "bin" / "Velmora.ini");
+            test::ScriptedInterface cancelling;
+            cancelling.fileAnswers = {{}};
+            MainForm again(cancelling, form.paths());
+            again.embedded = embedded;
+            again.filenameXML = chosen;
+            (again.*click)();
+            EXPECT_EQ(cancelling.messages, std::vector<std::string>{"No existe archivo"});
+            EXPECT_TRUE(cancelling.errors.empty());
+            EXPECT_EQ(cancelling.busyChanges, 0) << "no run started";
+            EXPECT_FALSE(std::filesystem::exists(directory / "centro.xml-copia"));
+            EXPECT_FALSE(std::filesystem::exists(directory / "ResultadoQuelvocentro.xml"));
+            EXPECT_EQ(again.runResult, embedded ? -1 : 0);
+            EXPECT_EQ(cancelling.mainWindowClosed, embedded);
+            again.FormClose();
+            if (embedded)
+                EXPECT_EQ(ini(), "[Transformadores]\r\nTransformado=-1\r\n");
+        }
+    }
 }
 
 TEST_F(MainFormTest, FileThatIsNoExchangeDocumentEndsTheRunBeforeWriting)

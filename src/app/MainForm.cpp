@@ -58,12 +58,16 @@ void MainForm::closeMainWindow()
 
 bool MainForm::chooseExistingFile()
 {
-    if (const auto chosen = m_userInterface.chooseExchangeFile())
+    // A cancelled dialog starts nothing, whatever file was chosen before: run
+    // again, the earlier file would rebuild the tables, or the output, that
+    // the user meant to keep. It ends as a cancel before any choice does.
+    const std::optional<std::filesystem::path> chosen = m_userInterface.chooseExchangeFile();
+    if (chosen)
         filenameXML = *chosen;
     std::error_code error;
-    if (!filenameXML.empty() && std::filesystem::is_regular_file(filenameXML, error))
+    if (chosen && !chosen->empty() && std::filesystem::is_regular_file(*chosen, error))
         return true;
-    m_userInterface.showMissingFile(filenameXML);
+    m_userInterface.showMissingFile(chosen.value_or(std::filesystem::path()));
     if (embedded) {
         runResult = -1;
         closeMainWindow();

@@ -24,7 +24,8 @@ class MainForm {
   public:
     MainForm(UserInterface& userInterface, ProgramPaths paths);
 
-    // Path of the exchange document last confirmed in the file dialog.
+    // Path of the exchange document last confirmed in the file dialog; a
+    // cancelled dialog keeps it but runs nothing.
     std::filesystem::path filenameXML;
     // 1 after a completed run, -1 when in embedded mode the chosen file was
     // missing, 0 otherwise; left in Velmora.ini in embedded mode.
@@ -49,7 +50,8 @@ class MainForm {
     void closeMainWindow();
 
   private:
-    // File dialog and missing-file check shared by both runs.
+    // File dialog and missing-file check shared by both runs; false, the
+    // user told, when the dialog was cancelled or the file does not exist.
     bool chooseExistingFile();
     // Makes sure the working folder can serve the run before anything is
     // written, offering to choose another one (remembered from then on).

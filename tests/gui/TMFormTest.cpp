@@ -227,6 +227,7 @@ class TMFormTest : public QObject {
     void missingFileLeavesTheWindowWaiting_data();
     void missingFileLeavesTheWindowWaiting();
     void failedRunIsShownAsAnErrorAndKeepsTheButtons();
+    void cancelAfterAFileRunsNothing();
     void missingWorkingFolderIsChosenInTheWindowAndRemembered();
     void sampleExportAnswersBothDialogsAndTheNextRecoversTheCodings();
     void dialogsOpenTheirHelpAboveThem_data();
@@ -567,6 +568,32 @@ void TMFormTest::failedRunIsShownAsAnErrorAndKeepsTheButtons()
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QVERIFY(child<QPushButton>(*window, "BExportar")->isEnabled());
     QVERIFY(child<QPushButton>(*window, "BImportar")->isEnabled());
+}
+
+// The file dialog cancelled after a file was chosen: the run does not start
+// again on that file, and the window waits as after any missing file.
+void TMFormTest::cancelAfterAFileRunsNothing()
+{
+    const auto document = writeDocument("sin-curso.xml", "<SERVICIO><BLOQUE_DATOS/></SERVICIO>");
+    const auto window = makeWindow();
+    window->show();
+    for (const char* button : {"BExportar", "BImportar"}) {
+        {
+            ModalAnswers failing({"escribir:" + toQString(document), "aceptar"}, m_folder->path());
+            QTest::mouseClick(child<QPushButton>(*window, button), Qt::LeftButton);
+            QTRY_COMPARE(failing.log.size(), 2);
+            QVERIFY2(failing.log[1].startsWith(QLatin1String("error [Pasavel]: ")),
+                     qPrintable(failing.log[1]));
+        }
+        std::filesystem::remove(document.string() + "-copia");
+
+        ModalAnswers cancelling({"cancelar", "aceptar"}, m_folder->path());
+        QTest::mouseClick(child<QPushButton>(*window, button), Qt::LeftButton);
+        QTRY_COMPARE(cancelling.log, QStringList({fileDialogLine, missingFileLine}));
+        QVERIFY(!std::filesystem::exists(document.string() + "-copia"));
+        QCOMPARE(window->form().runResult, 0);
+        QVERIFY(window->isVisible());
+    }
 }
 
 void TMFormTest::sampleExportAnswersBothDialogsAndTheNextRecoversTheCodings()
