@@ -146,8 +146,9 @@ TEST_F(MainFormTest, CancelledDialogNeverRunsTheEarlierFile)
             EXPECT_EQ(again.runResult, embedded ? -1 : 0);
             EXPECT_EQ(cancelling.mainWindowClosed, embedded);
             again.FormClose();
-            if (embedded)
+            if (embedded) {
                 EXPECT_EQ(ini(), "[Transformadores]\r\nTransformado=-1\r\n");
+            }
         }
     }
 }
@@ -190,6 +191,39 @@ TEST_F(MainFormTest, FileThatIsNoExchangeDocumentLeavesTheEarlierCopy)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"VTEMP", "bin", "otro.xml", "otro.xml-copia"}));
+}
+
+// F1 and "F1 AYUDA" show the page of their topic; a page that is missing,
+// or that no browser opens, is named in a message, so that it can still be
+// opened by hand.
+TEST_F(MainFormTest, HelpShowsItsPageOrNamesTheOneNotShown)
+{
+    const std::filesystem::path help = directory / "bin" / "RAICES";
+    std::filesystem::create_directory(help);
+    for (const char* page : {"index.html", "topic1.html", "topic3.html"})
+        test::writeBytes(help / page, "<html><title>Ayuda</title></html>");
+    form.showHelp(HelpTopic::contents);
+    form.showHelp(HelpTopic::mainWindow);
+    form.showHelp(HelpTopic::frameDialog);
+    EXPECT_EQ(userInterface.helpPagesOpened,
+              (std::vector<std::filesystem::path>{help / "index.html", help / "topic1.html",
+                                                  help / "topic3.html"}));
+    EXPECT_TRUE(userInterface.errors.empty());
+
+    userInterface.browserOpensPages = false;
+    form.showHelp(HelpTopic::mainWindow);
+    std::filesystem::remove(help / "topic3.html");
+    userInterface.browserOpensPages = true;
+    form.showHelp(HelpTopic::frameDialog);
+    EXPECT_EQ(userInterface.helpPagesOpened.size(), 3u);
+    ASSERT_EQ(userInterface.errors.size(), 2u);
+    EXPECT_TRUE(userInterface.errors[0].starts_with("No se ha podido abrir la página de ayuda «" +
+                                                    (help / "topic1.html").string() +
+                                                    "»: ningún navegador la ha abierto."))
+        << userInterface.errors[0];
+    EXPECT_TRUE(userInterface.errors[1].starts_with("No se encuentra la página de ayuda «" +
+                                                    (help / "topic3.html").string() + "»."))
+        << userInterface.errors[1];
 }
 
 TEST_F(MainFormTest, UnknownDirectionStartsNothing)

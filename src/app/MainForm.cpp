@@ -56,6 +56,22 @@ void MainForm::closeMainWindow()
     m_userInterface.closeMainWindow();
 }
 
+void MainForm::showHelp(HelpTopic topic)
+{
+    const std::filesystem::path page = helpPage(m_paths.programDirectory, topic);
+    if (!helpPageCanBeRead(page)) {
+        m_userInterface.showError(missingHelpPageMessage(page));
+        return;
+    }
+    if (!m_userInterface.openHelpPage(page))
+        helpPageNotOpened(page);
+}
+
+void MainForm::helpPageNotOpened(const std::filesystem::path& page)
+{
+    m_userInterface.showError(helpPageNotOpenedMessage(page));
+}
+
 bool MainForm::chooseExistingFile()
 {
     // A cancelled dialog starts nothing, whatever file was chosen before: run

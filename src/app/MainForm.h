@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "app/HelpPages.h"
 #include "app/ProgramPaths.h"
 #include "base/UserInterface.h"
 #include "formats/dbase/Locks.h"
@@ -45,6 +46,12 @@ class MainForm {
 
     void BExportarClick();
     void BImportarClick();
+
+    // F1 and "F1 AYUDA", and F1 in the dialogs: the page of the topic, or
+    // a message naming it when it cannot be shown.
+    void showHelp(HelpTopic topic);
+    // The page was handed to a browser that did not open it.
+    void helpPageNotOpened(const std::filesystem::path& page);
 
     // Closes the main window; the run in progress stops after its current step.
     void closeMainWindow();

@@ -1,7 +1,6 @@
 #include "gui-qt/HelpWindow.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -12,19 +11,6 @@ namespace pasavel {
 
 namespace {
 
-QString pageOf(HelpTopic topic)
-{
-    switch (topic) {
-    case HelpTopic::mainWindow:
-        return QStringLiteral("topic1.html");
-    case HelpTopic::frameDialog:
-        return QStringLiteral("topic3.html");
-    case HelpTopic::contents:
-        break;
-    }
-    return QStringLiteral("index.html");
-}
-
 QString toQString(const std::filesystem::path& path)
 {
     return QString::fromStdU16String(path.generic_u16string());
@@ -32,13 +18,8 @@ QString toQString(const std::filesystem::path& path)
 
 } // namespace
 
-std::filesystem::path helpFolder(const std::filesystem::path& programDirectory)
-{
-    return programDirectory / "RAICES";
-}
-
-HelpWindow::HelpWindow(const std::filesystem::path& folder, QWidget* owner)
-    : QWidget(owner, Qt::Window), m_folder(toQString(folder)), m_browser(new QTextBrowser(this))
+HelpWindow::HelpWindow(std::filesystem::path contentsPage, QWidget* owner)
+    : QWidget(owner, Qt::Window), m_contentsPage(std::move(contentsPage)), m_browser(new QTextBrowser(this))
 {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("Ayuda de Pasavel"));
@@ -56,7 +37,6 @@ HelpWindow::HelpWindow(const std::filesystem::path& folder, QWidget* owner)
     connect(m_browser, &QTextBrowser::forwardAvailable, forwardButton, &QPushButton::setEnabled);
 
     m_browser->setObjectName(QStringLiteral("HelpBrowser"));
-    m_browser->setSearchPaths({m_folder});
     m_browser->setOpenLinks(true);
     m_browser->setOpenExternalLinks(false);
 
@@ -70,22 +50,18 @@ HelpWindow::HelpWindow(const std::filesystem::path& folder, QWidget* owner)
     layout->addWidget(m_browser);
 }
 
-void HelpWindow::showTopic(HelpTopic topic)
+bool HelpWindow::showPage(const std::filesystem::path& page)
 {
-    const QString page = QDir(m_folder).filePath(pageOf(topic));
-    if (!QFileInfo::exists(page)) {
-        m_browser->setHtml(QStringLiteral("<h2>Ayuda no disponible</h2><p>No se encuentra la página de ayuda "
-                                          "«%1». Las páginas de ayuda deben estar en la carpeta RAICES junto "
-                                          "al programa.</p>")
-                               .arg(page.toHtmlEscaped()));
-        return;
-    }
-    m_browser->setSource(QUrl::fromLocalFile(page));
+    const QString file = toQString(page);
+    if (!QFile(file).open(QIODevice::ReadOnly))
+        return false;
+    m_browser->setSource(QUrl::fromLocalFile(file));
+    return true;
 }
 
 void HelpWindow::onContentsClicked()
 {
-    showTopic(HelpTopic::contents);
+    showPage(m_contentsPage);
 }
 
 } // namespace pasavel

@@ -41,6 +41,7 @@ class TMForm : public QWidget, public UserInterface {
 
     // Opens the program's help at a topic, in its one help window.
     void showHelpTopic(HelpTopic topic);
+    bool openHelpPage(const std::filesystem::path& page) override;
 
     std::optional<std::filesystem::path> chooseExchangeFile() override;
     std::optional<std::filesystem::path> chooseWorkingFolder(std::u16string_view problem) override;

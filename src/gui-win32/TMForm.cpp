@@ -23,6 +23,11 @@ const std::u16string applicationTitle = u"Pasavel";
 // with no window on the screen.
 constexpr UINT hostWatchInterval = 500; // milliseconds
 
+// How often the browsers started for help pages are looked at, on the main
+// window's timer of that name.
+constexpr UINT browserWatchInterval = 250; // milliseconds
+constexpr UINT_PTR browserWatchTimer = 1;
+
 constexpr COLORREF panelStart = RGB(0xF9, 0xD3, 0x7D);
 constexpr COLORREF panelMiddle = RGB(0xFF, 0xFF, 0xFF);
 constexpr COLORREF panelEnd = RGB(0xFF, 0xEE, 0xDD);
@@ -252,8 +257,25 @@ void TMForm::endModal(HWND dialog)
 
 void TMForm::showHelpTopic(HelpTopic topic)
 {
-    if (const auto problem = openHelpPage(dialogOwner(), m_form.paths().programDirectory, topic))
-        showError(*problem);
+    m_form.showHelp(topic);
+}
+
+bool TMForm::openHelpPage(const std::filesystem::path& page)
+{
+    if (!m_browserPages.open(dialogOwner(), page))
+        return false;
+    if (m_browserPages.watching() && handle() != nullptr)
+        SetTimer(handle(), browserWatchTimer, browserWatchInterval, nullptr);
+    return true;
+}
+
+void TMForm::checkBrowsers()
+{
+    const std::vector<std::filesystem::path> notOpened = m_browserPages.pagesNotOpened();
+    if (!m_browserPages.watching())
+        KillTimer(handle(), browserWatchTimer);
+    for (const std::filesystem::path& page : notOpened)
+        m_form.helpPageNotOpened(page);
 }
 
 int TMForm::showBox(std::u16string_view text, std::u16string_view caption, UINT kind)
@@ -437,6 +459,11 @@ LRESULT TMForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case firstShownMessage:
         onFirstShown();
+        return 0;
+    case WM_TIMER:
+        if (wParam != browserWatchTimer)
+            break;
+        checkBrowsers();
         return 0;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {

@@ -45,6 +45,7 @@ class TMForm : public NativeWindow, public UserInterface {
 
     // Opens the program's help at a topic, in the user's browser.
     void showHelpTopic(HelpTopic topic);
+    bool openHelpPage(const std::filesystem::path& page) override;
 
     std::optional<std::filesystem::path> chooseExchangeFile() override;
     std::optional<std::filesystem::path> chooseWorkingFolder(std::u16string_view problem) override;
@@ -74,6 +75,7 @@ class TMForm : public NativeWindow, public UserInterface {
     void onFirstShown();
     void closeWindow();
     void watchHost();
+    void checkBrowsers();
     static void CALLBACK hostWatchTick(HWND, UINT, UINT_PTR, DWORD);
     int showBox(std::u16string_view text, std::u16string_view caption, UINT kind);
 
@@ -94,6 +96,7 @@ class TMForm : public NativeWindow, public UserInterface {
     HWND m_savedFocus = nullptr;
     HWND m_host = nullptr;
     UINT_PTR m_hostWatch = 0;
+    BrowserPages m_browserPages;
     // A problem with the command line, shown once the window is on screen.
     std::u16string m_startupError;
     bool m_busy = false;

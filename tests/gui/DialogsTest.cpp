@@ -931,7 +931,7 @@ void DialogsTest::returnFromTheHelpOrAnotherProgramKeepsTheChoice()
     clickEntry(frames, 0, Qt::ControlModifier);
     clickEntry(frames, 2, Qt::ControlModifier);
 
-    HelpWindow help(m_folder->path(), nullptr);
+    HelpWindow help(m_folder->path() / "index.html", nullptr);
     help.show();
     QApplication::setActiveWindow(&help);
     QTRY_VERIFY(!window->isActiveWindow());

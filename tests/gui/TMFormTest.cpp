@@ -238,6 +238,7 @@ class TMFormTest : public QObject {
 
     void helpButtonOpensContentsAndF1OpensTheMainWindowTopic();
     void helpPagesLinkOnlyToPagesThatExist();
+    void missingHelpPageIsNamedInAMessage();
 
   private:
     std::unique_ptr<TMForm> makeWindow(const QStringList& arguments = {});
@@ -823,6 +824,25 @@ void TMFormTest::helpPagesLinkOnlyToPagesThatExist()
         if (page != QLatin1String("index.html"))
             QVERIFY2(linkedFromContents.contains(page), qPrintable(page + " is not in the contents"));
     }
+}
+
+void TMFormTest::missingHelpPageIsNamedInAMessage()
+{
+    std::filesystem::remove(programDirectory() / "RAICES");
+    std::filesystem::create_directory(programDirectory() / "RAICES");
+    const auto window = makeWindow();
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+    ModalAnswers answers({"aceptar"}, m_folder->path());
+    QTest::keyClick(child<QPushButton>(*window, "BExportar"), Qt::Key_F1);
+    const QString page =
+        QString::fromStdU16String((programDirectory() / "RAICES" / "topic1.html").u16string());
+    QTRY_COMPARE(answers.log.size(), 1);
+    QVERIFY2(answers.log[0].startsWith("error [Pasavel]: No se encuentra la página de ayuda «" + page + "»."),
+             qPrintable(answers.log[0]));
+    QVERIFY(window->findChild<HelpWindow*>() == nullptr);
 }
 
 QTEST_MAIN(TMFormTest)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace pasavel {
+
+// The pages of the program's help, kept under the name RAICES beside the
+// executable. The numbers are the help contexts the windows carry.
+enum class HelpTopic {
+    contents,        // index.html
+    mainWindow = 1,  // topic1.html: the main window and both directions
+    frameDialog = 3, // topic3.html: the time-frame dialog
+};
+
+std::filesystem::path helpPage(const std::filesystem::path& programDirectory, HelpTopic topic);
+
+// Whether the page is there to be shown: a file this program can read.
+bool helpPageCanBeRead(const std::filesystem::path& page);
+
+// What the user is told when the page is not there, and when nothing has
+// shown it (no browser opened it): both name the page, so that it can still
+// be opened by hand.
+std::u16string missingHelpPageMessage(const std::filesystem::path& page);
+std::u16string helpPageNotOpenedMessage(const std::filesystem::path& page);
+
+} // namespace pasavel
