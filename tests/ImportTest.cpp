@@ -223,6 +223,18 @@ TEST_F(ImportTest, MissingInputsEndTheRunWithoutWriting)
     EXPECT_NE(userInterface.errors[0].find("no es un documento de intercambio"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(directory / "ResultadoQuelvoroto.xml"));
 
+    // Before Velmora has computed a timetable there is no SOLUC.
+    std::filesystem::remove(vtemp() / "SOLUC.DBF");
+    userInterface.errors.clear();
+    userInterface.fileAnswers = {chosen()};
+    form.BImportarClick();
+    EXPECT_EQ(
+        userInterface.errors,
+        std::vector<std::string>{"No se encuentra la tabla «SOLUC» (" + (vtemp() / "SOLUC.DBF").string() +
+                                 "). Es la tabla en la que Velmora guarda el horario: calcule primero el "
+                                 "horario en Velmora y vuelva a importar después."});
+
+    solution({});
     std::filesystem::remove(vtemp() / "ASIGT.DBF");
     userInterface.errors.clear();
     userInterface.fileAnswers = {chosen()};

@@ -57,6 +57,21 @@ long long minutesOf(const std::u16string& stored)
     return hours * 60 + minutes;
 }
 
+// SOLUC is missing until Velmora has computed a timetable: the user is told
+// so beside the table store's own words.
+Table openSolution(const std::filesystem::path& vtemp)
+{
+    try {
+        return Table(vtemp, "SOLUC", OpenMode::Exclusive);
+    } catch (const Error& error) {
+        if (!std::filesystem::is_directory(vtemp) || Table::exists(vtemp, "SOLUC"))
+            throw;
+        throw Error(std::string(error.what()) +
+                    " Es la tabla en la que Velmora guarda el horario: calcule primero el horario en Velmora "
+                    "y vuelva a importar después.");
+    }
+}
+
 std::u16string teacherSeq(const char* prefix, long long number)
 {
     return fromUtf8(prefix) + decimalText(number);
@@ -70,10 +85,9 @@ std::u16string currentDateTimeText()
 }
 
 Importacion::Importacion(const std::filesystem::path& vtemp)
-    : m_vtemp(vtemp), m_soluc(vtemp, "SOLUC", OpenMode::Exclusive),
-      m_grupos(vtemp, "GRUPOST", OpenMode::Exclusive), m_cursos(vtemp, "CURSOST", OpenMode::Exclusive),
-      m_profesores(vtemp, "PROFT", OpenMode::Exclusive), m_aulas(vtemp, "AULAT", OpenMode::Exclusive),
-      m_asignomt(vtemp, "ASIGNOMT", OpenMode::Exclusive),
+    : m_vtemp(vtemp), m_soluc(openSolution(vtemp)), m_grupos(vtemp, "GRUPOST", OpenMode::Exclusive),
+      m_cursos(vtemp, "CURSOST", OpenMode::Exclusive), m_profesores(vtemp, "PROFT", OpenMode::Exclusive),
+      m_aulas(vtemp, "AULAT", OpenMode::Exclusive), m_asignomt(vtemp, "ASIGNOMT", OpenMode::Exclusive),
       m_asignomt2(vtemp, "ASIGNOMT2", OpenMode::Exclusive),
       m_diasHoras(vtemp, "DIASHORAST", OpenMode::Exclusive), m_asigt(vtemp, "ASIGT", OpenMode::Exclusive)
 {
