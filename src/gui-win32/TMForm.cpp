@@ -274,8 +274,12 @@ void TMForm::checkBrowsers()
     const std::vector<std::filesystem::path> notOpened = m_browserPages.pagesNotOpened();
     if (!m_browserPages.watching())
         KillTimer(handle(), browserWatchTimer);
+    // The browser took the foreground and gave up: the message answers the
+    // user's F1 and comes to the front, where it is seen.
+    m_boxToFront = true;
     for (const std::filesystem::path& page : notOpened)
         m_form.helpPageNotOpened(page);
+    m_boxToFront = false;
 }
 
 int TMForm::showBox(std::u16string_view text, std::u16string_view caption, UINT kind)
@@ -284,7 +288,8 @@ int TMForm::showBox(std::u16string_view text, std::u16string_view caption, UINT 
         m_modalDialogs.back().beforeCovered();
     const std::wstring wideText = toWide(text);
     const std::wstring wideCaption = toWide(caption);
-    return MessageBoxW(dialogOwner(), wideText.c_str(), wideCaption.c_str(), kind);
+    return MessageBoxW(dialogOwner(), wideText.c_str(), wideCaption.c_str(),
+                       m_boxToFront ? kind | MB_SETFOREGROUND : kind);
 }
 
 std::optional<std::filesystem::path> TMForm::chooseExchangeFile()

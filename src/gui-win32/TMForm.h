@@ -101,6 +101,8 @@ class TMForm : public NativeWindow, public UserInterface {
     std::u16string m_startupError;
     bool m_busy = false;
     bool m_closed = false;
+    // The next message box takes the foreground.
+    bool m_boxToFront = false;
 };
 
 } // namespace pasavel::win32
