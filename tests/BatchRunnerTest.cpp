@@ -67,6 +67,25 @@ TEST(BatchRunner, UsageAndExitCodes)
     EXPECT_EQ(broken.exitCode, batchFailed);
     EXPECT_NE(broken.err.find("no es un documento XML válido"), std::string::npos) << broken.err;
 
+    // The document comes before the answers: a file that is no exchange
+    // document ends the run as in the window, whatever --marcos and
+    // --niveles say, and nothing is written.
+    test::writeBytes(directory / "otro.xml", "<SERVICIO><DATOS/></SERVICIO>");
+    test::writeBytes(directory / "niveles.csv", "sin punto y coma\n");
+    for (const char* name : {"otro.xml", "roto.xml"}) {
+        const BatchResult refused =
+            runCli({"exportar", (directory / name).string(), "--vtemp", vtemp, "--marcos", "1", "--niveles",
+                    (directory / "niveles.csv").string()});
+        EXPECT_EQ(refused.exitCode, batchFailed) << name << ": " << refused.err;
+        EXPECT_TRUE(
+            refused.err.starts_with("El archivo «" + (directory / name).string() + "» no es un documento"))
+            << refused.err;
+        EXPECT_FALSE(std::filesystem::exists(directory / (std::string(name) + "-copia")));
+    }
+    EXPECT_EQ(runCli({"exportar", (directory / "otro.xml").string(), "--vtemp", vtemp}).err,
+              "El archivo «" + (directory / "otro.xml").string() +
+                  "» no es un documento de intercambio de Raíces: no contiene SERVICIO/BLOQUE_DATOS.\n");
+
     const BatchResult completed = runCli({"exportar", (directory / "centro.xml").string(), "--vtemp", vtemp});
     EXPECT_EQ(completed.exitCode, batchCompleted) << completed.err;
     EXPECT_TRUE(completed.out.ends_with("Proceso finalizado\n"));

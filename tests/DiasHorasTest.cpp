@@ -67,6 +67,24 @@ TEST_F(DiasHorasTest, TwoChosenFramesGetHoursPerFrameAndEarlierFrameZero)
     EXPECT_FALSE(exportacion.shownAgain);
 }
 
+// Evening and night frames end, or even begin, after midnight: their times
+// go on past 24:00, and the earlier start still makes frame 0.
+TEST_F(DiasHorasTest, NightFramesRunPastMidnight)
+{
+    const std::vector<std::vector<std::string>> night = {{"N1", "Noche 1ª", "1440", "1530", "N"},
+                                                         {"T1", "Tarde 1ª", "1380", "1495", "T"}};
+    loadFromFile({frames({"N", "T"}), slots(night)});
+    userInterface.frameDialogScript = {select({0, 1})};
+    exportacion.CrearDiasHoras();
+    EXPECT_EQ(day(3), (Table2{{u"31", u"1", u"N1", u"Noche 1ª", u"24:00", u"25:30", u"90", u"1", u"N"},
+                              {u"31", u"1", u"T1", u"Tarde 1ª", u"23:00", u"24:55", u"115", u"0", u"T"}}));
+
+    // Alone, a frame that starts after midnight is frame 0 as any other.
+    loadFromFile({frames({"N"}), slots({{"N1", "Noche 1ª", "1500", "1560", "N"}})});
+    exportacion.CrearDiasHoras();
+    EXPECT_EQ(day(1), (Table2{{u"11", u"1", u"N1", u"Noche 1ª", u"25:00", u"26:00", u"60", u"0", u"N"}}));
+}
+
 TEST_F(DiasHorasTest, SingleFrameNeedsNoDialogAndTimesAreWritten)
 {
     loadFromFile({frames({"M"}), slots({{"1", "Primera hora de la mañana", "", "55", "M"},
@@ -123,20 +141,20 @@ TEST_F(DiasHorasTest, DataThatCannotBecomeSlotsEndsTheRunWithAClearMessage)
     EXPECT_NE(message.find("tramo horario «7» (Séptima)"), std::string::npos) << message;
     EXPECT_NE(message.find("«14:30»"), std::string::npos) << message;
 
-    // Minutes after midnight of one day: 0 to 1440 (24:00); numbers beyond
-    // that are no time, however the integer holds them.
-    for (const char* minutes : {"-1", "1441", "-9223372036854775808", "9223372036854775807"}) {
+    // Frames run past midnight, and hours keep two digits: 0 to 5999 minutes
+    // (00:00 to 99:59). Beyond that, whatever the integer holds, is no time.
+    for (const char* minutes : {"-1", "6000", "-9223372036854775808", "9223372036854775807"}) {
         loadFromFile({frames({"M"}), slots({{"7", "Séptima", "900", minutes, "M"}})});
         message = errorOf([&] { exportacion.CrearDiasHoras(); });
         EXPECT_NE(
-            message.find("La hora de fin del tramo horario «7» (Séptima) no está entre 0 y 1440 minutos"),
+            message.find("La hora de fin del tramo horario «7» (Séptima) no está entre 0 y 5999 minutos"),
             std::string::npos)
             << message;
         EXPECT_NE(message.find(std::string("«") + minutes + "»"), std::string::npos) << message;
     }
-    loadFromFile({frames({"M"}), slots({{"N", "Noche", "0", "1440", "M"}})});
+    loadFromFile({frames({"M"}), slots({{"N", "Noche", "0", "5999", "M"}})});
     exportacion.CrearDiasHoras();
-    EXPECT_EQ(day(1), (Table2{{u"11", u"1", u"N", u"Noche", u"00:00", u"24:00", u"1440", u"0", u"M"}}));
+    EXPECT_EQ(day(1), (Table2{{u"11", u"1", u"N", u"Noche", u"00:00", u"99:59", u"5999", u"0", u"M"}}));
 
     loadFromFile({slots(morningAndAfternoon)});
     message = errorOf([&] { exportacion.CrearDiasHoras(); });

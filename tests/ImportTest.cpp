@@ -4,6 +4,7 @@
 #include <clocale>
 #include <ctime>
 #include <regex>
+#include <tuple>
 
 using namespace pasavel;
 
@@ -222,6 +223,18 @@ TEST_F(ImportTest, MissingInputsEndTheRunWithoutWriting)
     EXPECT_NE(userInterface.errors[0].find("no es un documento de intercambio"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(directory / "ResultadoQuelvoroto.xml"));
 
+    // Before Velmora has computed a timetable there is no SOLUC.
+    std::filesystem::remove(vtemp() / "SOLUC.DBF");
+    userInterface.errors.clear();
+    userInterface.fileAnswers = {chosen()};
+    form.BImportarClick();
+    EXPECT_EQ(
+        userInterface.errors,
+        std::vector<std::string>{"No se encuentra la tabla «SOLUC» (" + (vtemp() / "SOLUC.DBF").string() +
+                                 "). Es la tabla en la que Velmora guarda el horario: calcule primero el "
+                                 "horario en Velmora y vuelva a importar después."});
+
+    solution({});
     std::filesystem::remove(vtemp() / "ASIGT.DBF");
     userInterface.errors.clear();
     userInterface.fileAnswers = {chosen()};
@@ -248,12 +261,15 @@ TEST_F(ImportTest, SolutionWithCharacterDayAndHourAndABadDay)
         << userInterface.errors[0];
 }
 
-TEST_F(ImportTest, SlotTimesOutsideTheDayEndTheRun)
+// Times are "hh:mm" with hours 00 to 99, for frames that run past midnight;
+// a text that is no such time ends the run, where reading its first and last
+// two characters would give a wrong time.
+TEST_F(ImportTest, SlotTimesThatAreNoTimeEndTheRun)
 {
     exportedTables();
     teachers({{u"JGL", u"101", u""}});
     solution({{u"JGL", u"2", u"3", u"0", u"MAT", u"", u"", u"A1"}});
-    for (const char16_t* start : {u"-5:-3", u"24:01", u"10:60", u"1a:00"}) {
+    for (const char16_t* start : {u"-5:-3", u"10:60", u"1a:00", u"100:00", u"0830"}) {
         slots({{u"23", u"0", u"2", u"M3", start, u"11:15", u"55"}});
         userInterface.errors.clear();
         userInterface.fileAnswers = {chosen()};
@@ -263,10 +279,35 @@ TEST_F(ImportTest, SlotTimesOutsideTheDayEndTheRun)
                   "La hora «" + toUtf8(start) + "» de la tabla «DIASHORAST» no es válida.");
         EXPECT_FALSE(std::filesystem::exists(directory / "ResultadoQuelvocentro.xml"));
     }
-    slots({{u"23", u"0", u"2", u"M3", u"0:00", u"24:00", u"1440"}});
+    slots({{u"23", u"0", u"2", u"M3", u"0:00", u"99:59", u"5999"}});
     userInterface.errors.clear();
     const std::string regular = importSection("HORARIOS_REGULARES");
-    EXPECT_NE(regular.find(dato("N_HORINI", "0") + dato("N_HORFIN", "1440")), std::string::npos) << regular;
+    EXPECT_NE(regular.find(dato("N_HORINI", "0") + dato("N_HORFIN", "5999")), std::string::npos) << regular;
+}
+
+// A night frame (23:00 to 24:55) and one after midnight (24:00 to 25:30),
+// exported from the document's minutes and imported back to the same minutes.
+TEST_F(ImportTest, NightFramesComeBackWithTheirMinutes)
+{
+    exportedTables();
+    loadFromFile({test::Xml::section("JORNADAS_ESCOLARES", {{"T"}, {"N"}}),
+                  test::Xml::section("TRAMOS_HORARIOS", {{"T1", "Tarde 1ª", "1380", "1495", "T"},
+                                                         {"N1", "Noche 1ª", "1440", "1530", "N"}})});
+    userInterface.frameDialogScript = {[](Plantihoras& dialog) {
+        dialog.setSelected(0, true);
+        dialog.setSelected(1, true);
+    }};
+    exportacion.CrearDiasHoras();
+    teachers({{u"JGL", u"101", u""}});
+    solution({{u"JGL", u"5", u"1", u"0", u"MAT"}, {u"JGL", u"5", u"1", u"1", u"LEN"}});
+    const std::string regular = importSection("HORARIOS_REGULARES");
+    for (const auto& [slot, start, end] :
+         {std::tuple{"T1", "1380", "1495"}, std::tuple{"N1", "1440", "1530"}}) {
+        EXPECT_NE(regular.find(dato("N_DIASEMANA", "5") + dato("X_TRAMO", slot)), std::string::npos)
+            << regular;
+        EXPECT_NE(regular.find(dato("N_HORINI", start) + dato("N_HORFIN", end)), std::string::npos)
+            << regular;
+    }
 }
 
 // Control characters in table values cannot be written as XML 1.0: they are

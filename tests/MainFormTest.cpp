@@ -4,6 +4,7 @@
 #include "base/Error.h"
 #include "dialogs/Cursos.h"
 #include "formats/Encoding.h"
+#include "standin/StandInSolution.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -114,15 +115,47 @@ TEST_F(MainFormTest, MissingFileStandAloneAndEmbedded)
     EXPECT_FALSE(std::filesystem::exists(directory / "no-existe.xml-copia"));
 }
 
-TEST_F(MainFormTest, CancelledDialogKeepsTheEarlierFile)
+// A cancelled file dialog starts no run, whatever file was chosen before: it
+// ends as the cancel before any choice does, in both directions, stand-alone
+// and embedded. Run again, the earlier file would rebuild the working tables
+// or the output that the user meant to keep.
+TEST_F(MainFormTest, CancelledDialogNeverRunsTheEarlierFile)
 {
     const auto chosen = writeDocument("centro.xml", minimalDocument);
-    userInterface.fileAnswers = {chosen, {}};
+    userInterface.fileAnswers = {chosen};
     form.BExportarClick();
-    std::filesystem::remove(directory / "centro.xml-copia");
-    form.BExportarClick();
-    EXPECT_EQ(form.filenameXML, chosen);
-    EXPECT_TRUE(std::filesystem::exists(directory / "centro.xml-copia"));
+    bench::writeStandInSolution(directory / "VTEMP");
+    userInterface.fileAnswers = {chosen};
+    form.BImportarClick();
+    ASSERT_EQ(form.runResult, 1) << (userInterface.errors.empty() ? "" : userInterface.errors[0]);
+
+    const std::vector<std::pair<const char*, void (MainForm::*)()>> directions = {
+        {"exportar", &MainForm::BExportarClick}, {"importar", &MainForm::BImportarClick}};
+    for (const auto& [direction, click] : directions) {
+        for (const bool embedded : {false, true}) {
+            SCOPED_TRACE(std::string(direction) + (embedded ? " embedded" : " stand-alone"));
+            std::filesystem::remove(directory / "centro.xml-copia");
+            std::filesystem::remove(directory / "ResultadoQuelvocentro.xml");
+            std::filesystem::remove(directory / "bin" / "Velmora.ini");
+            test::ScriptedInterface cancelling;
+            cancelling.fileAnswers = {{}};
+            MainForm again(cancelling, form.paths());
+            again.embedded = embedded;
+            again.filenameXML = chosen;
+            (again.*click)();
+            EXPECT_EQ(cancelling.messages, std::vector<std::string>{"No existe archivo"});
+            EXPECT_TRUE(cancelling.errors.empty());
+            EXPECT_EQ(cancelling.busyChanges, 0) << "no run started";
+            EXPECT_FALSE(std::filesystem::exists(directory / "centro.xml-copia"));
+            EXPECT_FALSE(std::filesystem::exists(directory / "ResultadoQuelvocentro.xml"));
+            EXPECT_EQ(again.runResult, embedded ? -1 : 0);
+            EXPECT_EQ(cancelling.mainWindowClosed, embedded);
+            again.FormClose();
+            if (embedded) {
+                EXPECT_EQ(ini(), "[Transformadores]\r\nTransformado=-1\r\n");
+            }
+        }
+    }
 }
 
 TEST_F(MainFormTest, FileThatIsNoExchangeDocumentEndsTheRunBeforeWriting)
@@ -163,6 +196,39 @@ TEST_F(MainFormTest, FileThatIsNoExchangeDocumentLeavesTheEarlierCopy)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"VTEMP", "bin", "otro.xml", "otro.xml-copia"}));
+}
+
+// F1 and "F1 AYUDA" show the page of their topic; a page that is missing,
+// or that no browser opens, is named in a message, so that it can still be
+// opened by hand.
+TEST_F(MainFormTest, HelpShowsItsPageOrNamesTheOneNotShown)
+{
+    const std::filesystem::path help = directory / "bin" / "RAICES";
+    std::filesystem::create_directory(help);
+    for (const char* page : {"index.html", "topic1.html", "topic3.html"})
+        test::writeBytes(help / page, "<html><title>Ayuda</title></html>");
+    form.showHelp(HelpTopic::contents);
+    form.showHelp(HelpTopic::mainWindow);
+    form.showHelp(HelpTopic::frameDialog);
+    EXPECT_EQ(userInterface.helpPagesOpened,
+              (std::vector<std::filesystem::path>{help / "index.html", help / "topic1.html",
+                                                  help / "topic3.html"}));
+    EXPECT_TRUE(userInterface.errors.empty());
+
+    userInterface.browserOpensPages = false;
+    form.showHelp(HelpTopic::mainWindow);
+    std::filesystem::remove(help / "topic3.html");
+    userInterface.browserOpensPages = true;
+    form.showHelp(HelpTopic::frameDialog);
+    EXPECT_EQ(userInterface.helpPagesOpened.size(), 3u);
+    ASSERT_EQ(userInterface.errors.size(), 2u);
+    EXPECT_TRUE(userInterface.errors[0].starts_with("No se ha podido abrir la página de ayuda «" +
+                                                    (help / "topic1.html").string() +
+                                                    "»: ningún navegador la ha abierto."))
+        << userInterface.errors[0];
+    EXPECT_TRUE(userInterface.errors[1].starts_with("No se encuentra la página de ayuda «" +
+                                                    (help / "topic3.html").string() + "»."))
+        << userInterface.errors[1];
 }
 
 TEST_F(MainFormTest, UnknownDirectionStartsNothing)

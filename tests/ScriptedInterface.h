@@ -39,6 +39,10 @@ class ScriptedInterface : public UserInterface {
     int busyChanges = 0;
     bool runButtonsDisabled = false;
     bool mainWindowClosed = false;
+    // The help pages shown, in order; with browserOpensPages false, nothing
+    // shows them.
+    std::vector<std::filesystem::path> helpPagesOpened;
+    bool browserOpensPages = true;
 
     std::optional<std::filesystem::path> chooseExchangeFile() override
     {
@@ -90,6 +94,12 @@ class ScriptedInterface : public UserInterface {
             script(dialog);
         }
         dialog.FormClose(*this);
+    }
+    bool openHelpPage(const std::filesystem::path& page) override
+    {
+        if (browserOpensPages)
+            helpPagesOpened.push_back(page);
+        return browserOpensPages;
     }
     void setBusy(bool value) override
     {

@@ -44,6 +44,7 @@ VIAddVersionKey /LANG=3082 "LegalCopyright" "${PRODUCT}"
 !insertmacro MUI_PAGE_WELCOME
 !define MUI_DIRECTORYPAGE_TEXT_TOP "Elija la carpeta donde está instalado Velmora (la que contiene Velmora.ini). Pasavel se instalará en ella, junto a Velmora; no se modifica ningún archivo de Velmora."
 !define MUI_DIRECTORYPAGE_TEXT_DESTINATION "Carpeta de Velmora"
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE VelmoraFolderLeave
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\pasavel.exe"
@@ -57,6 +58,19 @@ VIAddVersionKey /LANG=3082 "LegalCopyright" "${PRODUCT}"
 
 Function .onInit
   SetRegView 64
+FunctionEnd
+
+; A folder without Velmora.ini is most likely not Velmora's: Velmora would
+; neither start Pasavel from there nor read its results. The user may still
+; go on (Velmora makes its INI file later) or choose again; choosing again is
+; the default answer.
+Function VelmoraFolderLeave
+  IfFileExists "$INSTDIR\Velmora.ini" velmoraFound
+  MessageBox MB_YESNO|MB_ICONEXCLAMATION|MB_DEFBUTTON2 \
+    "La carpeta $\"$INSTDIR$\" no contiene Velmora.ini: parece que Velmora no está instalado en ella.$\r$\n$\r$\nPasavel debe instalarse en la carpeta de Velmora, para que Velmora lo abra y lea el resultado de cada traspaso.$\r$\n$\r$\n¿Quiere instalarlo en esta carpeta de todos modos? Pulse No para elegir otra." \
+    IDYES velmoraFound
+  Abort
+  velmoraFound:
 FunctionEnd
 
 Function un.onInit

@@ -58,20 +58,41 @@ void MainForm::closeMainWindow()
     m_userInterface.closeMainWindow();
 }
 
+void MainForm::showHelp(HelpTopic topic)
+{
+    const std::filesystem::path page = helpPage(m_paths.programDirectory, topic);
+    if (!helpPageCanBeRead(page)) {
+        m_userInterface.showError(missingHelpPageMessage(page));
+        return;
+    }
+    if (!m_userInterface.openHelpPage(page))
+        helpPageNotOpened(page);
+}
+
+void MainForm::helpPageNotOpened(const std::filesystem::path& page)
+{
+    m_userInterface.showError(helpPageNotOpenedMessage(page));
+}
+
 bool MainForm::chooseExistingFile()
 {
-    if (const auto chosen = m_userInterface.chooseExchangeFile())
+    // A cancelled dialog starts nothing, whatever file was chosen before: run
+    // again, the earlier file would rebuild the tables, or the output, that
+    // the user meant to keep. It ends as a cancel before any choice does.
+    const std::optional<std::filesystem::path> chosen = m_userInterface.chooseExchangeFile();
+    if (chosen)
         filenameXML = *chosen;
     std::error_code error;
+    const std::filesystem::path candidate = chosen.value_or(std::filesystem::path());
     const std::optional<std::string> irregular =
-        filenameXML.empty() ? std::nullopt : irregularFileProblem(filenameXML);
-    if (!filenameXML.empty() && !irregular && std::filesystem::is_regular_file(filenameXML, error))
+        candidate.empty() ? std::nullopt : irregularFileProblem(candidate);
+    if (!candidate.empty() && !irregular && std::filesystem::is_regular_file(candidate, error))
         return true;
     // A folder or a device is there, but it is no file to read.
     if (irregular)
         reportFailure(fromUtf8(*irregular));
     else
-        m_userInterface.showMissingFile(filenameXML);
+        m_userInterface.showMissingFile(candidate);
     if (embedded) {
         runResult = -1;
         closeMainWindow();

@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/ProgramPaths.h"
+#include "dialogs/Help.h"
 #include "dialogs/UserInterface.h"
 
 #include <filesystem>
@@ -23,7 +24,8 @@ class MainForm {
   public:
     MainForm(UserInterface& userInterface, ProgramPaths paths);
 
-    // Path of the exchange document last confirmed in the file dialog.
+    // Path of the exchange document last confirmed in the file dialog; a
+    // cancelled dialog keeps it but runs nothing.
     std::filesystem::path filenameXML;
     // 1 after a completed run, -1 when in embedded mode the chosen file was
     // missing, 0 otherwise; left in Velmora.ini in embedded mode.
@@ -44,11 +46,18 @@ class MainForm {
     void BExportarClick();
     void BImportarClick();
 
+    // F1 and "F1 AYUDA", and F1 in the dialogs: the page of the topic, or
+    // a message naming it when it cannot be shown.
+    void showHelp(HelpTopic topic);
+    // The page was handed to a browser that did not open it.
+    void helpPageNotOpened(const std::filesystem::path& page);
+
     // Closes the main window; the run in progress stops after its current step.
     void closeMainWindow();
 
   private:
-    // File dialog and missing-file check shared by both runs.
+    // File dialog and missing-file check shared by both runs; false, the
+    // user told, when the dialog was cancelled or the file does not exist.
     bool chooseExistingFile();
     // Makes sure the working folder can serve the run before anything is
     // written, offering to choose another one (remembered from then on).

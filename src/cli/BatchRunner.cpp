@@ -347,30 +347,34 @@ void reportGaps(const std::vector<std::u16string>& keys, std::ostream& err)
     err << std::endl;
 }
 
+// The chosen file, read to check the answers against it before anything is
+// written. Throws Error, as the run itself would end, when it is no exchange
+// document (it does not parse, or has no SERVICIO/BLOQUE_DATOS).
+XmlDocument readForAnswers(const std::filesystem::path& file)
+{
+    // Only the two sections the answers are checked against are kept.
+    XmlDocument document =
+        parseChosenDocument(file, {.readOnly = true,
+                                   .keep = keepingSections({"JORNADAS_ESCOLARES", "CURSOS_DEL_CENTRO"}),
+                                   .keepAttributes = {}});
+    requireDataBlock(document, file);
+    return document;
+}
+
 // Checks the dialogs' answers against the chosen file before any table is
 // touched: the frames of --marcos, and a level and a course number for every
-// course (after taking over earlier codings, unless --descartar). A file that
-// cannot be read is left to the run, which reports it.
-bool answersFit(BatchOptions& options, const std::filesystem::path& vtemp, std::ostream& err)
+// course (after taking over earlier codings, unless --descartar).
+bool answersFit(BatchOptions& options, const XmlDocument& document, const std::filesystem::path& vtemp,
+                std::ostream& err)
 {
-    std::optional<XmlDocument> document;
-    try {
-        // Only the two sections the answers are checked against are kept.
-        document = parseChosenDocument(options.document,
-                                       {.readOnly = true,
-                                        .keep = keepingSections({"JORNADAS_ESCOLARES", "CURSOS_DEL_CENTRO"}),
-                                        .keepAttributes = {}});
-    } catch (const Error&) {
-        return true;
-    }
     std::vector<std::u16string> frames;
-    for (const ExchangeRecord& frame : sectionRecords(*document, "JORNADAS_ESCOLARES"))
+    for (const ExchangeRecord& frame : sectionRecords(document, "JORNADAS_ESCOLARES"))
         frames.push_back(frame.untrimmedValue(0));
     if (const auto problem = frameChoiceProblem(frames, options.marcos)) {
         err << utf8(*problem) << std::endl;
         return false;
     }
-    for (const ExchangeRecord& course : sectionRecords(*document, "CURSOS_DEL_CENTRO")) {
+    for (const ExchangeRecord& course : sectionRecords(document, "CURSOS_DEL_CENTRO")) {
         if (course.passesGuard())
             options.courses.push_back({course.value(0), Table::storedText(course.value(0), courseKeyWidth)});
     }
@@ -502,6 +506,19 @@ int runBatch(const std::vector<std::string>& arguments, const std::filesystem::p
     if (!options)
         return batchUsage;
     BatchOptions checked = *options;
+    // The document comes before the answers: a file that is no exchange
+    // document ends the run as it would in the window, whatever the answers.
+    // A missing one is the run's to report.
+    std::optional<XmlDocument> document;
+    std::error_code missing;
+    if (checked.direction == "exportar" && std::filesystem::is_regular_file(checked.document, missing)) {
+        try {
+            document = readForAnswers(checked.document);
+        } catch (const Error& error) {
+            err << error.what() << std::endl;
+            return batchFailed;
+        }
+    }
     if (checked.niveles && !readCodings(*checked.niveles, checked.codings, err))
         return batchAnswersInvalid;
 
@@ -510,14 +527,16 @@ int runBatch(const std::vector<std::string>& arguments, const std::filesystem::p
         paths.vtemp = *checked.vtemp;
     if (checked.materias)
         paths.materiasTable = *checked.materias;
-    if (checked.direction == "exportar") {
+    if (document) {
         try {
-            if (!answersFit(checked, paths.vtemp, err))
+            if (!answersFit(checked, *document, paths.vtemp, err))
                 return batchAnswersInvalid;
         } catch (const Error& error) {
             err << error.what() << std::endl;
             return batchFailed;
         }
+        // The run reads the file again, as a whole.
+        document.reset();
     }
 
     BatchInterface userInterface(checked, out, err);

@@ -17,7 +17,13 @@ enum class HelpTopic {
 std::filesystem::path helpFolder(const std::filesystem::path& programDirectory);
 std::filesystem::path helpPage(const std::filesystem::path& programDirectory, HelpTopic topic);
 
-// What the user is told when the page is not there.
+// Whether the page is there to be shown: a file this program can read.
+bool helpPageCanBeRead(const std::filesystem::path& page);
+
+// What the user is told when the page is not there, and when nothing has
+// shown it (no browser opened it): both name the page, so that it can still
+// be opened by hand.
 std::u16string missingHelpPageMessage(const std::filesystem::path& page);
+std::u16string helpPageNotOpenedMessage(const std::filesystem::path& page);
 
 } // namespace pasavel

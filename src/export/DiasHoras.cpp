@@ -10,6 +10,8 @@
 #include "formats/dbase/Table.h"
 #include "tables/WorkingTables.h"
 
+#include <limits>
+
 namespace pasavel {
 
 namespace {
@@ -31,25 +33,19 @@ FrameCodes frameCodesOf(std::u16string_view choice)
     return codes;
 }
 
-// Minutes after midnight as "hh:mm".
+// Minutes after midnight as "hh:mm", for counts from 0 to 5999 (00:00 to
+// 99:59): evening and night frames run past 24:00, and the hours must stay
+// two digits, where the first hours of frames and the import read them back.
 std::u16string timeText(long long minutes)
 {
     const auto twoDigits = [](long long number) {
         std::u16string text = decimalText(number);
         return text.size() < 2 ? u"0" + text : text;
     };
-    long long hours = minutes / 60;
-    long long rest = minutes % 60;
-    if (rest < 0) {
-        rest += 60;
-        --hours;
-    }
-    return twoDigits(hours) + u":" + twoDigits(rest);
+    return twoDigits(minutes / 60) + u":" + twoDigits(minutes % 60);
 }
 
-// Raíces gives a slot's times as minutes after midnight of its day; 1440 is
-// the midnight that ends the day (24:00).
-constexpr long long minutesInDay = 24 * 60;
+constexpr long long largestSlotMinutes = 99 * 60 + 59;
 
 long long slotMinutes(const ExchangeRecord& slot, std::size_t position, const char* what)
 {
@@ -57,9 +53,9 @@ long long slotMinutes(const ExchangeRecord& slot, std::size_t position, const ch
     if (text.empty())
         return 0;
     const auto minutes = parseInteger(text);
-    if (minutes && *minutes >= 0 && *minutes <= minutesInDay)
+    if (minutes && *minutes >= 0 && *minutes <= largestSlotMinutes)
         return *minutes;
-    const std::string problem = minutes ? " no está entre 0 y 1440 minutos (de 00:00 a 24:00): «"
+    const std::string problem = minutes ? " no está entre 0 y 5999 minutos (de 00:00 a 99:59): «"
                                         : " no es un número entero de minutos: «";
     throw Error("La " + std::string(what) + " del tramo horario «" + toUtf8(slot.value(0)) + "» (" +
                 toUtf8(slot.value(1)) + ")" + problem + toUtf8(text) + "».");
@@ -136,9 +132,13 @@ void Exportacion::CrearDiasHoras()
         }
     }
 
-    // The frame whose first hour starts earlier is frame 0; on a tie, the first.
+    // The frame whose first hour starts earlier is frame 0; on a tie, the
+    // first. A second frame without a first hour (or none at all) starts after
+    // any first one: a single night frame that begins past 24:00 is frame 0
+    // too.
     const long long firstStart = firstHourStart(table, codes.first).value_or(0);
-    const long long secondStart = firstHourStart(table, codes.second).value_or(24 * 60);
+    const long long secondStart =
+        firstHourStart(table, codes.second).value_or(std::numeric_limits<long long>::max());
     const std::u16string firstNumber = firstStart <= secondStart ? u"0" : u"1";
     const std::u16string secondNumber = firstStart <= secondStart ? u"1" : u"0";
     for (table.first(); !table.eof(); table.next()) {

@@ -23,13 +23,7 @@ void Exportacion::readDocument()
     // and the names of datos only in MATERIAS (readMateria).
     loadedDocument = parseChosenDocumentWritingCopy(
         filenameXML, {.readOnly = true, .keep = {}, .keepAttributes = keepingDatoNamesIn({"MATERIAS"})},
-        [&](const XmlDocument& document) {
-            if (!hasDataBlock(document)) {
-                throw Error(
-                    "El archivo «" + filenameXML.string() +
-                    "» no es un documento de intercambio de Raíces: no contiene SERVICIO/BLOQUE_DATOS.");
-            }
-        });
+        [&](const XmlDocument& document) { requireDataBlock(document, filenameXML); });
 }
 
 bool Exportacion::run(const std::function<bool()>& stopRequested)

@@ -3,6 +3,7 @@
 #include "base/Clipper.h"
 #include "base/Error.h"
 #include "formats/Encoding.h"
+#include "platform/PathText.h"
 
 #include <libxml/tree.h>
 
@@ -184,6 +185,14 @@ std::vector<ExchangeRecord> allSections(const XmlDocument& document)
 bool hasDataBlock(const XmlDocument& document)
 {
     return static_cast<bool>(document.selectSingle("/SERVICIO/BLOQUE_DATOS"));
+}
+
+void requireDataBlock(const XmlDocument& document, const std::filesystem::path& file)
+{
+    if (!hasDataBlock(document)) {
+        throw Error("El archivo «" + pathToUtf8(file) +
+                    "» no es un documento de intercambio de Raíces: no contiene SERVICIO/BLOQUE_DATOS.");
+    }
 }
 
 XmlNode replaceEnvelope(XmlDocument& document, std::u16string_view fecha)

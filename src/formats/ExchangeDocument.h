@@ -3,6 +3,7 @@
 #include "formats/XmlDocument.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,8 @@ std::vector<ExchangeRecord> allSections(const XmlDocument& document);
 
 // Whether the document has /SERVICIO/BLOQUE_DATOS, which every run needs.
 bool hasDataBlock(const XmlDocument& document);
+// Throws Error, naming the file, when the document has none.
+void requireDataBlock(const XmlDocument& document, const std::filesystem::path& file);
 
 // Output envelope: replaces the root with a new SERVICIO carrying modulo,
 // tipo, autor and fecha (in that order), keeps everything that stands outside

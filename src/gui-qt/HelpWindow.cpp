@@ -1,7 +1,6 @@
 #include "gui-qt/HelpWindow.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -19,8 +18,8 @@ QString toQString(const std::filesystem::path& path)
 
 } // namespace
 
-HelpWindow::HelpWindow(const std::filesystem::path& programDirectory, QWidget* owner)
-    : QWidget(owner, Qt::Window), m_programDirectory(programDirectory), m_browser(new QTextBrowser(this))
+HelpWindow::HelpWindow(std::filesystem::path contentsPage, QWidget* owner)
+    : QWidget(owner, Qt::Window), m_contentsPage(std::move(contentsPage)), m_browser(new QTextBrowser(this))
 {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("Ayuda de Pasavel"));
@@ -38,7 +37,6 @@ HelpWindow::HelpWindow(const std::filesystem::path& programDirectory, QWidget* o
     connect(m_browser, &QTextBrowser::forwardAvailable, forwardButton, &QPushButton::setEnabled);
 
     m_browser->setObjectName(QStringLiteral("HelpBrowser"));
-    m_browser->setSearchPaths({toQString(helpFolder(m_programDirectory))});
     m_browser->setOpenLinks(true);
     m_browser->setOpenExternalLinks(false);
 
@@ -52,21 +50,18 @@ HelpWindow::HelpWindow(const std::filesystem::path& programDirectory, QWidget* o
     layout->addWidget(m_browser);
 }
 
-void HelpWindow::showTopic(HelpTopic topic)
+bool HelpWindow::showPage(const std::filesystem::path& page)
 {
-    const std::filesystem::path page = helpPage(m_programDirectory, topic);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(page, error)) {
-        m_browser->setHtml(QStringLiteral("<h2>Ayuda no disponible</h2><p>%1</p>")
-                               .arg(QString::fromStdU16String(missingHelpPageMessage(page)).toHtmlEscaped()));
-        return;
-    }
-    m_browser->setSource(QUrl::fromLocalFile(toQString(page)));
+    const QString file = toQString(page);
+    if (!QFile(file).open(QIODevice::ReadOnly))
+        return false;
+    m_browser->setSource(QUrl::fromLocalFile(file));
+    return true;
 }
 
 void HelpWindow::onContentsClicked()
 {
-    showTopic(HelpTopic::contents);
+    showPage(m_contentsPage);
 }
 
 } // namespace pasavel

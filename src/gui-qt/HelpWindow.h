@@ -14,16 +14,17 @@ namespace pasavel {
 class HelpWindow : public QWidget {
     Q_OBJECT
   public:
-    HelpWindow(const std::filesystem::path& programDirectory, QWidget* owner);
+    HelpWindow(std::filesystem::path contentsPage, QWidget* owner);
 
-    void showTopic(HelpTopic topic);
+    // Shows a page; false when it cannot be read.
+    bool showPage(const std::filesystem::path& page);
     QTextBrowser* browser() const { return m_browser; }
 
   private slots:
     void onContentsClicked();
 
   private:
-    std::filesystem::path m_programDirectory;
+    std::filesystem::path m_contentsPage;
     QTextBrowser* m_browser;
 };
 

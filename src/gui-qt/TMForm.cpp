@@ -281,15 +281,23 @@ void TMForm::onHelpKeyPressed()
 
 void TMForm::showHelpTopic(HelpTopic topic)
 {
+    m_form.showHelp(topic);
+}
+
+bool TMForm::openHelpPage(const std::filesystem::path& page)
+{
     if (!m_helpWindow) {
-        m_helpWindow = std::make_unique<HelpWindow>(m_form.paths().programDirectory, dialogOwner());
+        m_helpWindow = std::make_unique<HelpWindow>(
+            helpPage(m_form.paths().programDirectory, HelpTopic::contents), dialogOwner());
         placeDialog(m_helpWindow.get());
     }
-    m_helpWindow->showTopic(topic);
+    if (!m_helpWindow->showPage(page))
+        return false;
     standForModalDialog(m_helpWindow.get());
     m_helpWindow->show();
     m_helpWindow->raise();
     m_helpWindow->activateWindow();
+    return true;
 }
 
 void TMForm::onHostWindowCheck()

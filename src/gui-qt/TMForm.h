@@ -43,6 +43,7 @@ class TMForm : public QWidget, public WindowInterface {
 
     // Opens the program's help at a topic, in its one help window.
     void showHelpTopic(HelpTopic topic);
+    bool openHelpPage(const std::filesystem::path& page) override;
 
     void setBusy(bool busy) override;
     void disableRunButtons() override;

@@ -26,6 +26,11 @@ constexpr UINT hostWatchInterval = 500; // milliseconds
 
 namespace look = layout::mainWindow;
 
+// How often the browsers started for help pages are looked at, on the main
+// window's timer of that name.
+constexpr UINT browserWatchInterval = 250; // milliseconds
+constexpr UINT_PTR browserWatchTimer = 1;
+
 constexpr int firstButtonIdentifier = 101;
 
 // The single main window, for the host watch's timer.
@@ -198,8 +203,29 @@ void TMForm::showModally(HWND dialog, std::function<void()> beforeCovered,
 
 void TMForm::showHelpTopic(HelpTopic topic)
 {
-    if (const auto problem = openHelpPage(dialogOwner(), m_form.paths().programDirectory, topic))
-        showError(*problem);
+    m_form.showHelp(topic);
+}
+
+bool TMForm::openHelpPage(const std::filesystem::path& page)
+{
+    if (!m_browserPages.open(dialogOwner(), page))
+        return false;
+    if (m_browserPages.watching() && handle() != nullptr)
+        SetTimer(handle(), browserWatchTimer, browserWatchInterval, nullptr);
+    return true;
+}
+
+void TMForm::checkBrowsers()
+{
+    const std::vector<std::filesystem::path> notOpened = m_browserPages.pagesNotOpened();
+    if (!m_browserPages.watching())
+        KillTimer(handle(), browserWatchTimer);
+    // The browser took the foreground and gave up: the message answers the
+    // user's F1 and comes to the front, where it is seen.
+    m_boxToFront = true;
+    for (const std::filesystem::path& page : notOpened)
+        m_form.helpPageNotOpened(page);
+    m_boxToFront = false;
 }
 
 bool TMForm::showBox(const Box& box)
@@ -219,7 +245,8 @@ bool TMForm::showBox(const Box& box)
                                                      : MB_OK | MB_ICONINFORMATION;
     const std::wstring wideText = toWide(shown);
     const std::wstring wideCaption = toWide(caption);
-    return MessageBoxW(dialogOwner(), wideText.c_str(), wideCaption.c_str(), style) == IDOK;
+    return MessageBoxW(dialogOwner(), wideText.c_str(), wideCaption.c_str(),
+                       m_boxToFront ? style | MB_SETFOREGROUND : style) == IDOK;
 }
 
 std::optional<std::filesystem::path> TMForm::pickPath(Pick what)
@@ -325,6 +352,11 @@ LRESULT TMForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case firstShownMessage:
         onFirstShown();
+        return 0;
+    case WM_TIMER:
+        if (wParam != browserWatchTimer)
+            break;
+        checkBrowsers();
         return 0;
     case WM_COMMAND: {
         const std::string_view button = m_parts ? m_parts->buttonName(LOWORD(wParam)) : std::string_view();

@@ -47,6 +47,7 @@ class TMForm : public NativeWindow, public WindowInterface {
 
     // Opens the program's help at a topic, in the user's browser.
     void showHelpTopic(HelpTopic topic);
+    bool openHelpPage(const std::filesystem::path& page) override;
 
     void setBusy(bool busy) override;
     void disableRunButtons() override;
@@ -75,6 +76,7 @@ class TMForm : public NativeWindow, public WindowInterface {
     void onFirstShown();
     void closeWindow();
     void watchHost();
+    void checkBrowsers();
     static void CALLBACK hostWatchTick(HWND, UINT, UINT_PTR, DWORD);
 
     CommandLine m_commandLine;
@@ -85,9 +87,12 @@ class TMForm : public NativeWindow, public WindowInterface {
     std::wstring m_lastFile;
     HWND m_host = nullptr;
     UINT_PTR m_hostWatch = 0;
+    BrowserPages m_browserPages;
     // A problem with the command line, shown once the window is on screen.
     std::u16string m_startupError;
     bool m_busy = false;
+    // The next message box takes the foreground.
+    bool m_boxToFront = false;
 };
 
 } // namespace pasavel::win32

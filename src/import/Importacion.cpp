@@ -29,15 +29,21 @@ bool isTimetabled(const Table& profesores)
     return !isBlank(profesores.text(PROFT.field("X_EMPLEADO")));
 }
 
-// Minutes after midnight of a time text "hh:mm" (or "h:mm"), from 00:00 to
-// 24:00; a blank part counts as 0.
-long long minutesOf(std::u16string text)
+// Minutes after midnight of a time text "hh:mm" (or "h:mm"), hours 00 to 99
+// and minutes 00 to 59, as the export writes them for frames that run past
+// midnight; an empty text, or a blank part, counts as 0. Any other text is
+// refused: read by its first and last two characters, "100:00" or "0830"
+// would give a wrong time without a word.
+long long minutesOf(const std::u16string& stored)
 {
-    if (text.size() < 5)
-        text = u"0" + text;
+    if (stored.empty())
+        return 0;
     const auto refuse = [&]() {
-        throw Error("La hora «" + toUtf8(text) + "» de la tabla «DIASHORAST» no es válida.");
+        throw Error("La hora «" + toUtf8(stored) + "» de la tabla «DIASHORAST» no es válida.");
     };
+    const std::u16string text = stored.size() < 5 ? u"0" + stored : stored;
+    if (text.size() != 5 || text[2] != u':')
+        refuse();
     const auto number = [&](const std::u16string& digits) -> long long {
         long long value = 0;
         for (char16_t character : AllTrim(digits)) {
@@ -49,9 +55,24 @@ long long minutesOf(std::u16string text)
     };
     const long long hours = number(Left(text, 2));
     const long long minutes = number(Right(text, 2));
-    if (minutes > 59 || hours * 60 + minutes > 24 * 60)
+    if (minutes > 59)
         refuse();
     return hours * 60 + minutes;
+}
+
+// SOLUC is missing until Velmora has computed a timetable: the user is told
+// so beside the table store's own words.
+Table openSolution(const std::filesystem::path& vtemp)
+{
+    try {
+        return Table(vtemp, tables::SOLUC.name, OpenMode::Exclusive);
+    } catch (const Error& error) {
+        if (!std::filesystem::is_directory(vtemp) || Table::exists(vtemp, tables::SOLUC.name))
+            throw;
+        throw Error(std::string(error.what()) +
+                    " Es la tabla en la que Velmora guarda el horario: calcule primero el horario en Velmora "
+                    "y vuelva a importar después.");
+    }
 }
 
 std::u16string teacherSeq(const char* prefix, long long number)
@@ -67,13 +88,11 @@ std::u16string currentDateTimeText()
 }
 
 Importacion::Importacion(const std::filesystem::path& vtemp)
-    : m_vtemp(vtemp), m_soluc(vtemp, SOLUC.name, OpenMode::Exclusive),
-      m_grupos(vtemp, GRUPOST.name, OpenMode::Exclusive), m_cursos(vtemp, CURSOST.name, OpenMode::Exclusive),
-      m_profesores(vtemp, PROFT.name, OpenMode::Exclusive), m_aulas(vtemp, AULAT.name, OpenMode::Exclusive),
-      m_asignomt(vtemp, ASIGNOMT.name, OpenMode::Exclusive),
+    : m_vtemp(vtemp), m_soluc(openSolution(vtemp)), m_grupos(vtemp, GRUPOST.name, OpenMode::Exclusive),
+      m_cursos(vtemp, CURSOST.name, OpenMode::Exclusive), m_profesores(vtemp, PROFT.name, OpenMode::Exclusive),
+      m_aulas(vtemp, AULAT.name, OpenMode::Exclusive), m_asignomt(vtemp, ASIGNOMT.name, OpenMode::Exclusive),
       m_asignomt2(vtemp, ASIGNOMT2.name, OpenMode::Exclusive),
-      m_diasHoras(vtemp, DIASHORAST.name, OpenMode::Exclusive),
-      m_asigt(vtemp, ASIGT.name, OpenMode::Exclusive)
+      m_diasHoras(vtemp, DIASHORAST.name, OpenMode::Exclusive), m_asigt(vtemp, ASIGT.name, OpenMode::Exclusive)
 {
     if (Table::exists(vtemp, PERIODOS.name))
         m_periodosDamage = Table(vtemp, PERIODOS.name).damage();

@@ -545,7 +545,7 @@ void DialogsTest::onlyAnotherWindowOfTheProgramStartsTheChoiceAfresh()
     auto* frames = child<QListWidget>(*window, layout::frameDialog::framesListName);
     clickEntry(frames, 2);
 
-    HelpWindow help(m_folder->path(), nullptr);
+    HelpWindow help(m_folder->path() / "index.html", nullptr);
     help.show();
     QApplication::setActiveWindow(&help);
     QTRY_VERIFY(!window->isActiveWindow());

@@ -248,6 +248,7 @@ class TMFormTest : public QObject {
     void missingFileLeavesTheWindowWaiting_data();
     void missingFileLeavesTheWindowWaiting();
     void failedRunIsShownAsAnErrorAndKeepsTheButtons();
+    void cancelAfterAFileRunsNothing();
     void missingWorkingFolderIsChosenInTheWindowAndRemembered();
     void sampleExportAnswersBothDialogsAndTheNextRecoversTheCodings();
     void wholeExportWithTheKeyboardAlone();
@@ -259,6 +260,7 @@ class TMFormTest : public QObject {
 
     void helpButtonOpensContentsAndF1OpensTheMainWindowTopic();
     void helpPagesLinkOnlyToPagesThatExist();
+    void missingHelpPageIsNamedInAMessage();
 
   private:
     std::unique_ptr<TMForm> makeWindow(const QStringList& arguments = {});
@@ -591,6 +593,32 @@ void TMFormTest::failedRunIsShownAsAnErrorAndKeepsTheButtons()
     QVERIFY(child<QPushButton>(*window, "BImportar")->isEnabled());
 }
 
+// The file dialog cancelled after a file was chosen: the run does not start
+// again on that file, and the window waits as after any missing file.
+void TMFormTest::cancelAfterAFileRunsNothing()
+{
+    const auto document = writeDocument("sin-curso.xml", "<SERVICIO><BLOQUE_DATOS/></SERVICIO>");
+    const auto window = makeWindow();
+    window->show();
+    for (const char* button : {"BExportar", "BImportar"}) {
+        {
+            ModalAnswers failing({"escribir:" + toQString(document), "aceptar"}, m_folder->path());
+            QTest::mouseClick(child<QPushButton>(*window, button), Qt::LeftButton);
+            QTRY_COMPARE(failing.log.size(), 2);
+            QVERIFY2(failing.log[1].startsWith(QLatin1String("error [Pasavel]: ")),
+                     qPrintable(failing.log[1]));
+        }
+        std::filesystem::remove(document.string() + "-copia");
+
+        ModalAnswers cancelling({"cancelar", "aceptar"}, m_folder->path());
+        QTest::mouseClick(child<QPushButton>(*window, button), Qt::LeftButton);
+        QTRY_COMPARE(cancelling.log, QStringList({fileDialogLine, missingFileLine}));
+        QVERIFY(!std::filesystem::exists(document.string() + "-copia"));
+        QCOMPARE(window->form().runResult, 0);
+        QVERIFY(window->isVisible());
+    }
+}
+
 void TMFormTest::sampleExportAnswersBothDialogsAndTheNextRecoversTheCodings()
 {
     const std::filesystem::path data = std::filesystem::path(PASAVEL_SOURCE_DIR) / "data";
@@ -840,6 +868,25 @@ void TMFormTest::helpPagesLinkOnlyToPagesThatExist()
         if (page != QLatin1String("index.html"))
             QVERIFY2(linkedFromContents.contains(page), qPrintable(page + " is not in the contents"));
     }
+}
+
+void TMFormTest::missingHelpPageIsNamedInAMessage()
+{
+    std::filesystem::remove(programDirectory() / "RAICES");
+    std::filesystem::create_directory(programDirectory() / "RAICES");
+    const auto window = makeWindow();
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+    ModalAnswers answers({"aceptar"}, m_folder->path());
+    QTest::keyClick(child<QPushButton>(*window, "BExportar"), Qt::Key_F1);
+    const QString page =
+        QString::fromStdU16String((programDirectory() / "RAICES" / "topic1.html").u16string());
+    QTRY_COMPARE(answers.log.size(), 1);
+    QVERIFY2(answers.log[0].startsWith("error [Pasavel]: No se encuentra la página de ayuda «" + page + "»."),
+             qPrintable(answers.log[0]));
+    QVERIFY(window->findChild<HelpWindow*>() == nullptr);
 }
 
 QTEST_MAIN(TMFormTest)

@@ -19,10 +19,9 @@ import pathlib
 import re
 import sys
 
-# Tools of the build and of development, not installed; the help window,
-# whose one message says that the help pages are missing; and the windows'
+# Tools of the build and of development, not installed; and the windows'
 # layouts, whose texts are captions and labels, not messages.
-NOT_SHOWN_TO_USERS = {"tools/make_materias_main.cpp", "gui-qt/HelpWindow.cpp", "dialogs/WindowLayouts.h"}
+NOT_SHOWN_TO_USERS = {"tools/make_materias_main.cpp", "dialogs/WindowLayouts.h"}
 
 # The reason a run ends when the main window has closed under a dialog: with
 # the window gone, nobody sees it.
@@ -35,6 +34,8 @@ MESSAGE_STATEMENT = re.compile(
     r"|\b(?:err|m_err)\s*<<"
     r"|\btext\s*\+=\s*QStringLiteral"
     r"|\bconstexpr\s+std::u16string_view\s+\w+\s*="
+    # A function that makes a message: its first statement, the return.
+    r"|\bstd::u16string\s+\w+Message\([^)]*\)\s*\{"
 )
 LITERAL = re.compile(r'(?:u8|u|L)?"((?:[^"\\\n]|\\.)*)"')
 ESCAPES = {"n": "\n", "r": "\r", "t": "\t", '"': '"', "\\": "\\", "'": "'"}

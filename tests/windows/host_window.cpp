@@ -21,15 +21,32 @@ namespace {
 constexpr int hostWidth = 760;
 constexpr int hostHeight = 360;
 
+// Where the converter's window is, once found: a frame is drawn round it, so
+// that a screenshot shows its place even where the window itself is not
+// drawn (Wine does not draw a child window of another process).
+RECT embeddedPlace{};
+bool embeddedFound = false;
+
 LRESULT CALLBACK hostProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_ERASEBKGND) {
+        const auto context = reinterpret_cast<HDC>(wParam);
         RECT client{};
         GetClientRect(window, &client);
         // Velmora's dark blue, so that the embedded window stands out.
         HBRUSH brush = CreateSolidBrush(RGB(0x3C, 0x5A, 0x78));
-        FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
+        FillRect(context, &client, brush);
         DeleteObject(brush);
+        if (embeddedFound) {
+            // Outside the window: the host paints nothing inside its children.
+            HBRUSH frame = CreateSolidBrush(RGB(0xFF, 0xD8, 0x00));
+            RECT around = embeddedPlace;
+            for (int line = 0; line < 2; ++line) {
+                InflateRect(&around, 1, 1);
+                FrameRect(context, &around, frame);
+            }
+            DeleteObject(frame);
+        }
         return 1;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -80,6 +97,10 @@ bool reportEmbedded(HWND host)
     const bool framed = (style & (WS_CAPTION | WS_THICKFRAME | WS_DLGFRAME)) != 0;
     char utf8[512];
     WideCharToMultiByte(CP_UTF8, 0, title, -1, utf8, sizeof utf8, nullptr, nullptr);
+    embeddedPlace = {corner.x, corner.y, corner.x + (bounds.right - bounds.left),
+                     corner.y + (bounds.bottom - bounds.top)};
+    embeddedFound = true;
+    InvalidateRect(host, nullptr, TRUE);
     std::printf("embedded \"%s\" at %ld,%ld size %ldx%ld child=%d frame=%d\n", utf8, corner.x, corner.y,
                 bounds.right - bounds.left, bounds.bottom - bounds.top, (style & WS_CHILD) != 0 ? 1 : 0,
                 framed ? 1 : 0);
