@@ -78,15 +78,6 @@ class UserInterface {
         return false;
     }
 
-    // Shows a page of the program's help, in a help window or the user's
-    // browser. False when nothing shows it; a browser that gives up later is
-    // reported to the main form (MainForm::helpPageNotOpened).
-    virtual bool openHelpPage(const std::filesystem::path& page)
-    {
-        static_cast<void>(page);
-        return false;
-    }
-
     // The hourglass during a run.
     virtual void setBusy(bool busy) = 0;
     // After a completed run no second one can start in this window.

@@ -89,10 +89,12 @@ std::u16string currentDateTimeText()
 
 Importacion::Importacion(const std::filesystem::path& vtemp)
     : m_vtemp(vtemp), m_soluc(openSolution(vtemp)), m_grupos(vtemp, GRUPOST.name, OpenMode::Exclusive),
-      m_cursos(vtemp, CURSOST.name, OpenMode::Exclusive), m_profesores(vtemp, PROFT.name, OpenMode::Exclusive),
-      m_aulas(vtemp, AULAT.name, OpenMode::Exclusive), m_asignomt(vtemp, ASIGNOMT.name, OpenMode::Exclusive),
+      m_cursos(vtemp, CURSOST.name, OpenMode::Exclusive),
+      m_profesores(vtemp, PROFT.name, OpenMode::Exclusive), m_aulas(vtemp, AULAT.name, OpenMode::Exclusive),
+      m_asignomt(vtemp, ASIGNOMT.name, OpenMode::Exclusive),
       m_asignomt2(vtemp, ASIGNOMT2.name, OpenMode::Exclusive),
-      m_diasHoras(vtemp, DIASHORAST.name, OpenMode::Exclusive), m_asigt(vtemp, ASIGT.name, OpenMode::Exclusive)
+      m_diasHoras(vtemp, DIASHORAST.name, OpenMode::Exclusive),
+      m_asigt(vtemp, ASIGT.name, OpenMode::Exclusive)
 {
     if (Table::exists(vtemp, PERIODOS.name))
         m_periodosDamage = Table(vtemp, PERIODOS.name).damage();
