@@ -395,7 +395,8 @@ int main(int argc, char** argv)
         return 0;
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    std::printf("Pasavel: exportación e importación de centros sintéticos (mediana de %d ejecuciones)\n", runs);
+    std::printf("Pasavel: exportación e importación de centros sintéticos (mediana de %d ejecuciones)\n",
+                runs);
     std::printf("suelo de exportar: xmllint lee y escribe el documento que lee la exportación\n");
     std::printf("suelo de importar: xmllint lee y escribe el documento que escribe la importación\n\n");
     std::printf("%6s %12s %10s %10s %10s %10s %8s %8s %9s\n", "escala", "documento", "exportar", "suelo",
