@@ -1,10 +1,10 @@
 // pasavel-bench: times the export and the import of made-up schools at
-// several scales against the time libxml2 alone takes to parse the same
-// document and write it back, and reports peak memory. Not a test: it prints
-// figures.
+// several scales against their floors, and reports peak memory. The export's
+// floor is what xmllint (libxml2 alone) takes to parse the document the
+// export reads and write it back; the import's, the same for the document the
+// import writes. Not a test: it prints figures.
 #include "SyntheticSchool.h"
 #include "cli/BatchRunner.h"
-#include "formats/XmlDocument.h"
 #include "standin/StandInSolution.h"
 
 #include <algorithm>
@@ -40,18 +40,16 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string readFile(const std::filesystem::path& path)
+// What xmllint, libxml2 alone, needs to parse a document and write it back,
+// as a whole program run.
+double xmllintSeconds(const std::filesystem::path& document, const std::filesystem::path& target)
 {
-    std::ifstream stream(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-}
-
-// What libxml2 alone needs to parse a document and write it back.
-double parseAndWriteSeconds(const std::string& bytes, const std::filesystem::path& target)
-{
+    const std::string command = "xmllint --output '" + target.string() + "' '" + document.string() + "'";
     const auto start = Clock::now();
-    const pasavel::XmlDocument document = pasavel::XmlDocument::parseText(bytes, "floor");
-    writeFile(target, document.serialise());
+    if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "Ha fallado: %s\n", command.c_str());
+        std::exit(1);
+    }
     return secondsSince(start);
 }
 
@@ -108,9 +106,8 @@ Figures measureInChild(std::size_t scale, const std::filesystem::path& folder)
         std::exit(1);
     }
     // The floors are measured here, apart from the child's memory.
-    figures.exportFloor = parseAndWriteSeconds(readFile(folder / "centro.xml"), folder / "floor.xml");
-    figures.importFloor =
-        parseAndWriteSeconds(readFile(folder / "ResultadoQuelvocentro.xml"), folder / "floor.xml");
+    figures.exportFloor = xmllintSeconds(folder / "centro.xml", folder / "suelo.xml");
+    figures.importFloor = xmllintSeconds(folder / "ResultadoQuelvocentro.xml", folder / "suelo.xml");
     return figures;
 }
 
@@ -398,13 +395,15 @@ int main(int argc, char** argv)
         return 0;
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    std::printf("Pasavel: exportación e importación de centros sintéticos (mediana de %d ejecuciones)\n\n",
+    std::printf("Pasavel: exportación e importación de centros sintéticos (mediana de %d ejecuciones)\n",
                 runs);
+    std::printf("suelo de exportar: xmllint lee y escribe el documento que lee la exportación\n");
+    std::printf("suelo de importar: xmllint lee y escribe el documento que escribe la importación\n\n");
     std::printf("%6s %12s %10s %10s %10s %10s %8s %8s %9s\n", "escala", "documento", "exportar", "suelo",
                 "importar", "suelo", "exp/sue", "imp/sue", "memoria");
     double exportAtOne = 0;
     double importAtOne = 0;
-    for (std::size_t scale : {1, 4, 16}) {
+    for (std::size_t scale : {1, 4, 16, 20}) {
         std::vector<double> exports, imports, exportFloors, importFloors;
         long peak = 0;
         std::size_t bytes = 0;

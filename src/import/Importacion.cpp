@@ -7,6 +7,7 @@
 #include "formats/ExchangeWriter.h"
 #include "formats/NormalisedCopy.h"
 #include "import/Soluc.h"
+#include "import/TeacherTimetable.h"
 #include "platform/Files.h"
 #include "platform/LocalTime.h"
 #include "tables/WorkingTables.h"
@@ -186,12 +187,12 @@ long long Importacion::countTimetabledTeachers()
 
 // Writes a section group around one teacher group per timetabled teacher,
 // in PROFT's order, numbered from 1. A teacher group's registros comes before
-// its children, so its entries are walked twice: once to count the activity
-// groups, then to write each one as it is made; a teacher's timetable is
-// never held whole in memory.
+// its children: the teacher's entries are resolved in one walk and kept in
+// compact form until the walk is over, then written.
+template <typename Entry>
 void Importacion::writeSection(ExchangeWriter& writer, std::u16string_view seq, const char* teacherPrefix,
-                               long long teacherCount, const std::function<long long()>& countActivities,
-                               const std::function<void(ExchangeWriter&)>& writeActivities)
+                               long long teacherCount, ResolveTeacher<Entry> resolve,
+                               WriteEntry<Entry> writeEntry)
 {
     Markup markup;
     markup.open("grupo_datos");
@@ -204,19 +205,31 @@ void Importacion::writeSection(ExchangeWriter& writer, std::u16string_view seq, 
     }
     markup.beginContent();
     writer.write(markup);
+    TeacherTimetable<Entry> timetable;
     long long teacherNumber = 1;
     for (m_profesores.first(); !m_profesores.eof(); m_profesores.next()) {
         if (!isTimetabled(m_profesores))
             continue;
         selectTeacherEntries(m_soluc, m_profesores.text(PROFT.field("ABREV")));
+        timetable.clear();
+        for (m_soluc.first(); !m_soluc.eof(); m_soluc.next())
+            (this->*resolve)(timetable);
         markup.clear();
         markup.open("grupo_datos");
         markup.attribute("seq", teacherSeq(teacherPrefix, teacherNumber++));
-        markup.attribute("registros", countActivities());
+        markup.attribute("registros", static_cast<long long>(timetable.size()));
         markup.dato("X_EMPLEADO", written(m_profesores, PROFT.field("X_EMPLEADO")));
         markup.dato("F_TOMAPOS", written(m_profesores, PROFT.field("F_TOMAPOS")));
         writer.write(markup);
-        writeActivities(writer);
+        long long activityNumber = 0;
+        timetable.forEach([&](const Entry& entry) {
+            markup.clear();
+            markup.open("grupo_datos");
+            markup.attribute("seq", teacherSeq("ACTIVIDAD_", ++activityNumber));
+            writeEntry(markup, timetable.values, entry);
+            markup.close("grupo_datos");
+            writer.write(markup);
+        });
         markup.clear();
         markup.close("grupo_datos");
         writer.write(markup);
@@ -256,35 +269,12 @@ std::u16string Importacion::cleaningReport() const
 long long Importacion::HorariosNoRegulares(ExchangeWriter& writer)
 {
     const long long teacherCount = countTimetabledTeachers();
-    const auto counted = [&] { return isPlaced(m_soluc) && isNonRegular(m_soluc); };
-    writeSection(
+    writeSection<NonRegularEntry>(
         writer, u"HORARIOS_NO_REGULARES", "HORARIO_NO_REGULAR_PROFESOR_", teacherCount,
-        [&] {
-            long long count = 0;
-            for (m_soluc.first(); !m_soluc.eof(); m_soluc.next())
-                count += counted() ? 1 : 0;
-            return count;
-        },
-        [&](ExchangeWriter& out) {
-            Markup activity;
-            long long activityNumber = 0;
-            for (m_soluc.first(); !m_soluc.eof(); m_soluc.next()) {
-                if (!counted())
-                    continue;
-                std::u16string activityKey = written(m_soluc, SOLUC.field("TAREA"));
-                if (activityKey.starts_with(u'#'))
-                    activityKey.erase(0, 1);
-                const long long minutes =
-                    locateSlot(m_soluc, m_diasHoras) ? m_diasHoras.integer(DIASHORAST.field("MINUTOS")) : 0;
-                activity.clear();
-                activity.open("grupo_datos");
-                activity.attribute("seq", teacherSeq("ACTIVIDAD_", ++activityNumber));
-                activity.dato("X_ACTIVIDAD", activityKey);
-                activity.dato("N_MINSEN", minutes);
-                activity.close("grupo_datos");
-                out.write(activity);
-                ++m_summary.nonRegularEntries;
-            }
+        &Importacion::resolveNonRegular,
+        [](Markup& activity, const ValuePool& values, const NonRegularEntry& entry) {
+            activity.dato("X_ACTIVIDAD", values.at(entry.activityKey));
+            activity.dato("N_MINSEN", entry.minutes);
         });
     m_summary.teachers = teacherCount;
     return teacherCount;
@@ -292,45 +282,49 @@ long long Importacion::HorariosNoRegulares(ExchangeWriter& writer)
 
 void Importacion::HorariosRegulares(ExchangeWriter& writer, long long teacherCount)
 {
-    // The count decides with the same lookups as the writing does, so the
-    // registros is the number of activity groups written.
-    writeSection(
-        writer, u"HORARIOS_REGULARES", "HORARIO_REGULAR_PROFESOR_", teacherCount,
-        [&] {
-            Markup scratch;
-            long long count = 0;
-            for (m_soluc.first(); !m_soluc.eof(); m_soluc.next()) {
-                scratch.clear();
-                if (isPlaced(m_soluc) && !isNonRegular(m_soluc) && !appendRegularEntry(scratch, count + 1))
-                    ++count;
-            }
-            return count;
-        },
-        [&](ExchangeWriter& out) {
-            Markup activity;
-            long long activityNumber = 0;
-            for (m_soluc.first(); !m_soluc.eof(); m_soluc.next()) {
-                activity.clear();
-                if (!isPlaced(m_soluc) || isNonRegular(m_soluc))
-                    continue;
-                if (const auto dropped = appendRegularEntry(activity, activityNumber + 1)) {
-                    m_summary.dropped.push_back(
-                        {m_soluc.text(SOLUC.field("PROF")), m_soluc.text(SOLUC.field("DIA")),
-                         m_soluc.text(SOLUC.field("HORA")), m_soluc.text(SOLUC.field("ASIG")), *dropped});
-                    continue;
-                }
-                ++activityNumber;
-                ++m_summary.regularEntries;
-                out.write(activity);
-            }
-        });
+    writeSection<RegularEntry>(writer, u"HORARIOS_REGULARES", "HORARIO_REGULAR_PROFESOR_", teacherCount,
+                               &Importacion::resolveRegular,
+                               [this](Markup& activity, const ValuePool& values, const RegularEntry& entry) {
+                                   activity.dato("N_DIASEMANA", values.at(entry.day));
+                                   activity.dato("X_TRAMO", values.at(entry.slotCode));
+                                   activity.dato("X_DEPENDENCIA", values.at(entry.room));
+                                   activity.dato("X_UNIDAD", values.at(entry.groupKey));
+                                   activity.dato("X_OFERTAMATRIG", values.at(entry.courseKey));
+                                   activity.dato("X_MATERIAOMG", values.at(entry.subjectKey));
+                                   activity.dato("F_INICIO", m_periodStart);
+                                   activity.dato("F_FIN", m_periodEnd);
+                                   activity.dato("N_HORINI", entry.startMinutes);
+                                   activity.dato("N_HORFIN", entry.endMinutes);
+                                   activity.dato("X_ACTIVIDAD", values.at(entry.activityKey));
+                                   if (entry.hasAuthorisation)
+                                       activity.dato("X_ORIHORACTETP", values.at(entry.authorisation));
+                               });
 }
 
-// The activity group of one regular entry, with Velmora's codes turned back
-// into Raíces keys; nothing appended, and the reason returned, when the
-// activity needs a group or a subject that cannot be found.
-std::optional<std::u16string> Importacion::appendRegularEntry(Markup& activities, long long activityNumber)
+// The current entry of the teacher's, when it is a placed non-regular
+// activity: its key without the "#" and the minutes of its slot (0 without
+// one).
+void Importacion::resolveNonRegular(TeacherTimetable<NonRegularEntry>& timetable)
 {
+    if (!isPlaced(m_soluc) || !isNonRegular(m_soluc))
+        return;
+    std::u16string activityKey = written(m_soluc, SOLUC.field("TAREA"));
+    if (activityKey.starts_with(u'#'))
+        activityKey.erase(0, 1);
+    const long long minutes =
+        locateSlot(m_soluc, m_diasHoras) ? m_diasHoras.integer(DIASHORAST.field("MINUTOS")) : 0;
+    timetable.add({timetable.values.intern(activityKey), minutes});
+    ++m_summary.nonRegularEntries;
+}
+
+// The current entry of the teacher's, when it is a placed regular one, with
+// Velmora's codes turned back into Raíces keys; left out, with the reason in
+// the summary, when its activity needs a group or a subject that cannot be
+// found.
+void Importacion::resolveRegular(TeacherTimetable<RegularEntry>& timetable)
+{
+    if (!isPlaced(m_soluc) || isNonRegular(m_soluc))
+        return;
     const std::u16string subjectCode = m_soluc.text(SOLUC.field("ASIG"));
     const std::u16string groupCode = m_soluc.text(SOLUC.field("CODGRUPO"));
     const std::u16string task = m_soluc.text(SOLUC.field("TAREA"));
@@ -374,35 +368,30 @@ std::optional<std::u16string> Importacion::appendRegularEntry(Markup& activities
         unitFlag = Left(flags, 1);
         subjectFlag = flags.size() > 1 ? flags.substr(1, 1) : u"";
     }
+    std::u16string reason;
     if (unitFlag == u"S" && isBlank(groupKey))
-        return u"su actividad necesita una unidad y no se encuentra el grupo «" + groupCode + u"»";
-    if (subjectFlag == u"S" && isBlank(subjectKey))
-        return u"su actividad necesita una materia y no se encuentra la de «" + subjectCode + u"»";
+        reason = u"su actividad necesita una unidad y no se encuentra el grupo «" + groupCode + u"»";
+    else if (subjectFlag == u"S" && isBlank(subjectKey))
+        reason = u"su actividad necesita una materia y no se encuentra la de «" + subjectCode + u"»";
+    if (!reason.empty()) {
+        m_summary.dropped.push_back({m_soluc.text(SOLUC.field("PROF")), m_soluc.text(SOLUC.field("DIA")),
+                                     m_soluc.text(SOLUC.field("HORA")), subjectCode, std::move(reason)});
+        return;
+    }
     if (subjectFlag == u"N")
         subjectKey.clear();
     if (isBlank(activityKey))
         activityKey = u"1";
+    std::u16string authorisation;
+    if (m_catalogueLookup)
+        authorisation = catalogueKey(courseKey, activityKey);
 
-    activities.open("grupo_datos");
-    activities.attribute("seq", teacherSeq("ACTIVIDAD_", activityNumber));
-    activities.dato("N_DIASEMANA", day);
-    activities.dato("X_TRAMO", slotCode);
-    activities.dato("X_DEPENDENCIA", isBlank(room) ? u"" : room);
-    activities.dato("X_UNIDAD", groupKey);
-    activities.dato("X_OFERTAMATRIG", courseKey);
-    activities.dato("X_MATERIAOMG", subjectKey);
-    activities.dato("F_INICIO", m_periodStart);
-    activities.dato("F_FIN", m_periodEnd);
-    activities.dato("N_HORINI", minutesOf(startText));
-    activities.dato("N_HORFIN", minutesOf(endText));
-    activities.dato("X_ACTIVIDAD", activityKey);
-    if (m_catalogueLookup) {
-        const std::u16string authorisation = catalogueKey(courseKey, activityKey);
-        if (!isBlank(authorisation))
-            activities.dato("X_ORIHORACTETP", authorisation);
-    }
-    activities.close("grupo_datos");
-    return std::nullopt;
+    ValuePool& values = timetable.values;
+    timetable.add({values.intern(day), values.intern(slotCode), values.intern(isBlank(room) ? u"" : room),
+                   values.intern(groupKey), values.intern(courseKey), values.intern(subjectKey),
+                   values.intern(activityKey), values.intern(authorisation),
+                   m_catalogueLookup && !isBlank(authorisation), minutesOf(startText), minutesOf(endText)});
+    ++m_summary.regularEntries;
 }
 
 // The authorisation key of an entry's course level, hour origin (its

@@ -3,6 +3,7 @@
 #include "formats/ExchangeWriter.h"
 #include "formats/XmlDocument.h"
 #include "formats/dbase/Table.h"
+#include "import/TeacherTimetable.h"
 
 #include <filesystem>
 #include <functional>
@@ -78,15 +79,18 @@ class Importacion {
     };
 
     long long countTimetabledTeachers();
+    // Resolves the current SOLUC entry of a teacher's into the timetable, or
+    // leaves it out; writes one entry's values into its activity group.
+    template <typename Entry> using ResolveTeacher = void (Importacion::*)(TeacherTimetable<Entry>&);
+    template <typename Entry> using WriteEntry = std::function<void(Markup&, const ValuePool&, const Entry&)>;
+    template <typename Entry>
     void writeSection(ExchangeWriter& writer, std::u16string_view seq, const char* teacherPrefix,
-                      long long teacherCount, const std::function<long long()>& countActivities,
-                      const std::function<void(ExchangeWriter&)>& writeActivities);
+                      long long teacherCount, ResolveTeacher<Entry> resolve, WriteEntry<Entry> writeEntry);
+    void resolveNonRegular(TeacherTimetable<NonRegularEntry>& timetable);
+    void resolveRegular(TeacherTimetable<RegularEntry>& timetable);
     // A field of the current record as it goes into the output: without the
     // characters XML cannot hold, noting where any were left out.
     std::u16string written(const Table& table, std::string_view field);
-    // Builds the activity group of the current regular entry; nothing, and
-    // the reason, when the entry is left out.
-    std::optional<std::u16string> appendRegularEntry(Markup& activities, long long activityNumber);
     std::u16string catalogueKey(const std::u16string& courseKey, const std::u16string& activityKey);
 
     std::filesystem::path m_vtemp;
