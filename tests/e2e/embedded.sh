@@ -31,6 +31,11 @@ trap cleanup EXIT
 
 fail() {
     echo "FALLO ($scenario): $*" >&2
+    # What the screen held then, to tell a lost key from a stuck program.
+    echo "ventanas visibles:" >&2
+    for window in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+        echo "  $window «$(xdotool getwindowname "$window" 2>/dev/null)»" >&2
+    done
     exit 1
 }
 
@@ -46,19 +51,26 @@ unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 ini_before=$'; Configuración de Velmora\r\n[General]\r\nIdioma=es\r\n\r\n[Transformadores]\r\nTransformado=1\r\nRuta=C:\\VTEMP\r\n\r\n[Ventana]\r\nAncho=800\r\n'
 printf '%s' "$ini_before" > "$work/Velmora.ini"
 
-# Prints the first visible window whose title matches, waiting for it.
+# Prints the first visible window whose title matches, waiting up to 20 s.
+# Each search is asked again rather than trusted to wait: one that meets a
+# window closing under it (the file dialog giving way to a message) ends with
+# an X error instead of an answer.
 wait_for_window() {
     local id
-    id=$(timeout 20 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1) ||
-        fail "no aparece la ventana «$1»"
-    [ -n "$id" ] || fail "no aparece la ventana «$1»"
-    echo "$id"
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+        [ -n "$id" ] && { echo "$id"; return; }
+        sleep 0.2
+    done
+    fail "no aparece la ventana «$1»"
 }
 
-# Focuses a window and presses keys in it.
+# Focuses a window and presses keys in it. An empty window is a search that
+# already failed (in its own subshell): the run ends there.
 press() {
     local window=$1
     shift
+    [ -n "$window" ] || exit 1
     timeout 10 xdotool windowfocus --sync "$window" || fail "no se puede dar el foco a la ventana $window"
     xdotool key --clearmodifiers "$@"
 }
