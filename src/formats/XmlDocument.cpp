@@ -5,7 +5,6 @@
 #include "platform/CodePages.h"
 #include "platform/Files.h"
 #include "platform/PathText.h"
-#include "platform/ProgramHeap.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/encoding.h>
@@ -27,14 +26,6 @@
 namespace pasavel {
 
 namespace {
-
-// libxml2 takes the program's heap, where there is one, before the program
-// starts and so before libxml2 allocates anything: every block it hands out
-// or takes back (xmlFree included) then belongs to that one heap.
-[[maybe_unused]] const bool libxmlOnProgramHeap = [] {
-    const ProgramHeap* heap = programHeap();
-    return heap != nullptr && xmlMemSetup(heap->release, heap->allocate, heap->resize, heap->duplicate) == 0;
-}();
 
 const xmlChar* asXmlChar(const std::string& text)
 {
