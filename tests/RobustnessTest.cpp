@@ -21,7 +21,9 @@
 #include <memory>
 #include <set>
 #include <sstream>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
@@ -247,9 +249,11 @@ std::vector<std::string> unexpectedChanges(const Snapshot& before, const Snapsho
 struct Workspace {
     test::TemporaryDirectory directory;
     std::unique_ptr<TableHeldElsewhere> heldTable;
-#ifdef _WIN32
     // The working folder held as another run holds it.
     std::shared_ptr<FileLock> heldFolder;
+#ifndef _WIN32
+    std::unique_ptr<RecordLockedElsewhere> lockedFile;
+#endif
 
     void holdWorkingFolder()
     {
@@ -257,19 +261,6 @@ struct Workspace {
         ASSERT_TRUE(lock.has_value());
         heldFolder = std::make_shared<FileLock>(std::move(*lock));
     }
-#else
-    std::unique_ptr<RecordLockedElsewhere> lockedFile;
-    std::shared_ptr<int> heldFolder; // a descriptor of the working folder, locked as another run would
-
-    void holdWorkingFolder()
-    {
-        heldFolder.reset(new int(::open(vtemp().c_str(), O_RDONLY | O_DIRECTORY)), [](int* descriptor) {
-            ::close(*descriptor);
-            delete descriptor;
-        });
-        ASSERT_EQ(::flock(*heldFolder, LOCK_EX | LOCK_NB), 0);
-    }
-#endif
     std::string vtempOption = "VTEMP";
 
     Workspace()
@@ -575,6 +566,18 @@ std::vector<BadInput> badInputs()
          importRun,
          "VTEMP» está en uso por otra exportación o importación",
          {}},
+#ifndef _WIN32
+        {"a working folder that a run on another machine or under Wine holds (a record lock on its lock "
+         "file)",
+         [](Workspace& workspace) {
+             test::writeBytes(workspace.vtemp() / "pasavel.lock", "");
+             workspace.lockedFile =
+                 std::make_unique<RecordLockedElsewhere>(workspace.vtemp() / "pasavel.lock", F_WRLCK);
+         },
+         exportRun,
+         "VTEMP» está en uso por otra exportación o importación",
+         {}},
+#endif
         {"a good import, for comparison",
          [](Workspace& workspace) { workspace.exportedWithSolution(); },
          importRun,
@@ -697,10 +700,53 @@ TEST(Robustness, BadInputsEndWithAClearMessageAndChangeNothingElse)
 #endif
         workspace.heldFolder.reset();
         EXPECT_NE(told.find(input.expected), std::string::npos) << told;
-        EXPECT_EQ(unexpectedChanges(before, snapshot(workspace.directory.path()), input.outputs),
+        // The working folder's lock file is made by the first run and stays.
+        std::set<std::string> allowed = input.outputs;
+        allowed.insert("VTEMP/pasavel.lock");
+        EXPECT_EQ(unexpectedChanges(before, snapshot(workspace.directory.path()), allowed),
                   std::vector<std::string>{});
         EXPECT_EQ(told.find("SECRETO"), std::string::npos);
     }
+}
+
+// The working folder's lock is a byte range of its lock file, which stays
+// (hidden on Windows) and is free again as soon as its holder is gone,
+// however it ended.
+TEST(Robustness, TheWorkingFoldersLockFileStaysAndAKilledRunLeavesItFree)
+{
+    test::TemporaryDirectory directory;
+    {
+        const std::optional<FileLock> held = FileLock::tryLockFolder(directory.path());
+        ASSERT_TRUE(held.has_value());
+        EXPECT_FALSE(FileLock::tryLockFolder(directory.path()).has_value());
+    }
+    const std::filesystem::path lockFile = directory / "pasavel.lock";
+    EXPECT_TRUE(std::filesystem::is_regular_file(lockFile));
+    EXPECT_TRUE(FileLock::tryLockFolder(directory.path()).has_value());
+#ifdef _WIN32
+    EXPECT_NE(GetFileAttributesW(lockFile.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+#else
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const std::optional<FileLock> held = FileLock::tryLockFolder(directory.path());
+        writeByte(ready[1], held ? "1" : "0");
+        ::raise(SIGKILL);
+    }
+    ::close(ready[1]);
+    char held = 0;
+    readByte(ready[0], &held);
+    ::close(ready[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(held, '1');
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(FileLock::tryLockFolder(directory.path()).has_value());
+    // Anyone who may write in the folder may lock it, whoever made the file.
+    EXPECT_EQ(std::filesystem::status(lockFile).permissions() & std::filesystem::perms::all,
+              static_cast<std::filesystem::perms>(0666));
+#endif
 }
 
 // A run killed while it writes a file (a table, the output document) leaves
@@ -873,7 +919,7 @@ TEST(Robustness, AFailedWriteLeavesThePreviousFileIntact)
                             "»: el archivo es demasiado grande."),
                   std::string::npos)
             << told;
-        EXPECT_EQ(unexpectedChanges(before, snapshot(workspace.directory.path()), {}),
+        EXPECT_EQ(unexpectedChanges(before, snapshot(workspace.directory.path()), {"VTEMP/pasavel.lock"}),
                   std::vector<std::string>{});
     }
 }
