@@ -754,8 +754,9 @@ TEST(Robustness, TheWorkingFoldersLockFileStaysAndAKilledRunLeavesItFree)
 TEST(Robustness, AKilledWriteLeavesNothingBehind)
 {
 #ifdef _WIN32
-    GTEST_SKIP() << "fork and SIGKILL; on Windows a killed write leaves its temporary file (Windows makes no "
-                    "file without a name), which the next write of the same file removes ten minutes later";
+    GTEST_SKIP() << "fork and SIGKILL; on Windows a killed write leaves its hidden temporary file (Windows "
+                    "makes no file without a name), which the next write of the same file removes; "
+                    "scripts/test-windows kills a writer under Wine";
 #else
     test::TemporaryDirectory directory;
     const auto target = directory / "PROFT.DBF";
@@ -787,6 +788,66 @@ TEST(Robustness, AKilledWriteLeavesNothingBehind)
         left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"PROFT.DBF"});
 #endif
+}
+
+// What a killed write leaves (a hidden temporary beside its file) goes with
+// the next write of that file, or the next run on the chosen file, however
+// recent it is; one that a writer still holds, here or on another machine,
+// stays, and so do files that only look alike.
+TEST(Robustness, TemporariesKilledRunsLeftGoWithTheNextWriteWhateverTheirAge)
+{
+    test::TemporaryDirectory directory;
+    const auto namesIn = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(directory.path()))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    for (const char* left : {".PROFT.DBF.AbC123", ".centro.xml-copia.Zz9Zz9", ".PROFT.DBF.backup1",
+                             ".PROFT.DBF.bak", "PROFT.DBF.AbC123"})
+        test::writeBytes(directory / left, "lo que dejó una ejecución interrumpida");
+    writeFileAtomically(directory / "PROFT.DBF", "tabla");
+    EXPECT_EQ(namesIn(), (std::set<std::string>{"PROFT.DBF", ".centro.xml-copia.Zz9Zz9", ".PROFT.DBF.backup1",
+                                                ".PROFT.DBF.bak", "PROFT.DBF.AbC123"}));
+    removeLeftTemporaries(directory / "centro.xml-copia");
+    EXPECT_EQ(namesIn(), (std::set<std::string>{"PROFT.DBF", ".PROFT.DBF.backup1", ".PROFT.DBF.bak",
+                                                "PROFT.DBF.AbC123"}));
+
+    // A write that is going on keeps its temporary, which is hidden.
+    replaceFileAtomically(directory / "PROFT.DBF", [&](const std::filesystem::path& temporary) {
+        test::writeBytes(temporary, "tabla nueva");
+        removeLeftTemporaries(directory / "PROFT.DBF");
+        EXPECT_EQ(test::readBytes(temporary), "tabla nueva");
+#ifdef _WIN32
+        EXPECT_NE(GetFileAttributesW(temporary.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+#endif
+    });
+    EXPECT_EQ(test::readBytes(directory / "PROFT.DBF"), "tabla nueva");
+#ifdef _WIN32
+    EXPECT_EQ(GetFileAttributesW((directory / "PROFT.DBF").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+#else
+    // So does one that a writer elsewhere holds (a run under Wine, or on a
+    // machine sharing the folder, takes a record lock on it).
+    test::writeBytes(directory / ".PROFT.DBF.Held01", "de otro programa");
+    {
+        RecordLockedElsewhere writer(directory / ".PROFT.DBF.Held01", F_WRLCK);
+        writeFileAtomically(directory / "PROFT.DBF", "tabla");
+        EXPECT_TRUE(std::filesystem::exists(directory / ".PROFT.DBF.Held01"));
+    }
+    writeFileAtomically(directory / "PROFT.DBF", "tabla");
+    EXPECT_FALSE(std::filesystem::exists(directory / ".PROFT.DBF.Held01"));
+#endif
+
+    // A run on a chosen file clears what killed runs left beside it.
+    Workspace workspace;
+    const std::filesystem::path leftCopy = workspace.directory / ".centro.xml-copia.AbC123";
+    const std::filesystem::path leftOutput = workspace.directory / ".ResultadoQuelvocentro.xml.AbC123";
+    test::writeBytes(leftCopy, "copia a medias");
+    test::writeBytes(leftOutput, "salida a medias");
+    const std::string told = workspace.exportRun();
+    EXPECT_NE(told.find("Proceso finalizado"), std::string::npos) << told;
+    EXPECT_FALSE(std::filesystem::exists(leftCopy));
+    EXPECT_FALSE(std::filesystem::exists(leftOutput));
 }
 
 // Running out of memory ends the run with a message, in either direction.

@@ -114,6 +114,15 @@ std::optional<WorkingFolderLock> MainForm::lockWorkingFolder()
     }
 }
 
+// A run killed while it wrote the copy or the output document left a hidden
+// temporary beside the chosen file; the next run of either direction removes
+// it (the working folder's own go as each table is written again).
+void MainForm::removeWhatKilledRunsLeft()
+{
+    removeLeftTemporaries(normalisedCopyPath(filenameXML));
+    removeLeftTemporaries(Importacion::outputPath(filenameXML));
+}
+
 void MainForm::reportFailure(const std::u16string& message)
 {
     m_userInterface.showError(message);
@@ -147,6 +156,7 @@ void MainForm::BExportarClick()
     const std::optional<WorkingFolderLock> folderLock = lockWorkingFolder();
     if (!folderLock)
         return;
+    removeWhatKilledRunsLeft();
     Exportacion exportacion(m_userInterface, m_paths.vtemp, m_paths.materiasTable);
     exportacion.filenameXML = filenameXML;
     if (!loadChosenDocument(exportacion))
@@ -188,6 +198,7 @@ void MainForm::BImportarClick()
     const std::optional<WorkingFolderLock> folderLock = lockWorkingFolder();
     if (!folderLock)
         return;
+    removeWhatKilledRunsLeft();
     bool periodsFound = false;
     std::u16string cleaningReport;
     std::vector<std::u16string> summary;

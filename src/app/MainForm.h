@@ -59,6 +59,7 @@ class MainForm {
     // The working folder for this run alone; nothing (the user told) when
     // another run holds it.
     std::optional<WorkingFolderLock> lockWorkingFolder();
+    void removeWhatKilledRunsLeft();
     bool runBusy(const std::function<void()>& run);
     // The import after the file choice; false when PERIODOS is missing.
     bool runImport(std::u16string& cleaningReport, std::vector<std::u16string>& summary);
