@@ -44,8 +44,11 @@ void MainForm::FormClose()
     m_closed = true;
     if (!embedded)
         return;
-    writeIniValue(m_paths.programDirectory / "Velmora.ini", "Transformadores", "Transformado",
-                  std::to_string(runResult));
+    const std::filesystem::path ini = velmoraIniFile(m_paths.programDirectory, virtualStore(), mayWrite);
+    // The store's folders are made as Windows makes them for Velmora.
+    std::error_code error;
+    std::filesystem::create_directories(ini.parent_path(), error);
+    writeIniValue(ini, "Transformadores", "Transformado", std::to_string(runResult));
 }
 
 void MainForm::closeMainWindow()

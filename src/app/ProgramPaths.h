@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/ProgramLocations.h"
+
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,6 +37,16 @@ std::filesystem::path userSettingsFile();
 // The record of this user's runs: pasavel/pasavel.log in XDG_STATE_HOME, or
 // in ~/.local/state (on Windows Pasavel\pasavel.log in %LOCALAPPDATA%).
 std::filesystem::path userLogFile();
+
+// The Velmora.ini that Velmora reads, where the run's result goes. Beside
+// the executable, unless Windows redirects Velmora's writes there into the
+// user's VirtualStore (the program folder is one it protects): then the copy
+// in the store when there is one, since Velmora reads that one, or the store
+// when this user may not write beside the executable. mayWrite tells
+// whether a file (or, for one not yet made, its folder) may be written.
+std::filesystem::path velmoraIniFile(const std::filesystem::path& programDirectory,
+                                     const std::optional<VirtualStore>& store,
+                                     const std::function<bool(const std::filesystem::path&)>& mayWrite);
 
 // The working folder the user chose, as the settings file keeps it.
 std::optional<std::filesystem::path> rememberedWorkingFolder(const std::filesystem::path& settingsFile);
