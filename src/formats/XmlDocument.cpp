@@ -230,14 +230,185 @@ using PieceReader = std::function<std::size_t(char* buffer, std::size_t length)>
 // The reader of a parse's text; an exception must not cross libxml2, which
 // is C: it is kept, the parse told of a failed read, and it is thrown again
 // once the parse has returned.
+// Counts the attributes of each start tag as the text goes to the parser,
+// which compares every attribute of an element with every one before it:
+// tens of thousands on one element cost it minutes. An exchange document's
+// elements have a handful, so an element with many more is refused before
+// the parser has read them. In a start tag each attribute has one quoted
+// value; comments, processing instructions, CDATA sections and declarations
+// are stepped over.
+class AttributeCounter {
+  public:
+    static constexpr int maximumAttributes = 256;
+
+    // The line of the first start tag with too many attributes, or 0.
+    int add(std::string_view piece)
+    {
+        for (const char character : piece) {
+            if (character == '\n')
+                ++m_line;
+            step(character);
+            m_last[0] = m_last[1];
+            m_last[1] = character;
+            if (m_attributes > maximumAttributes)
+                return m_line;
+        }
+        return 0;
+    }
+
+  private:
+    enum class State {
+        Text,
+        Opening,
+        StartTag,
+        StartTagValue,
+        EndTag,
+        Comment,
+        Cdata,
+        Instruction,
+        Declaration,
+        DeclarationValue
+    };
+
+    // The two characters before this one, and it, make end.
+    bool endsWith(char character, std::string_view end) const
+    {
+        const char recent[3] = {m_last[0], m_last[1], character};
+        return std::string_view(recent, 3).ends_with(end);
+    }
+
+    void step(char character)
+    {
+        switch (m_state) {
+        case State::Text:
+            if (character == '<')
+                open(State::Text);
+            break;
+        case State::Opening:
+            decide(character);
+            break;
+        case State::StartTag:
+            if (character == '"' || character == '\'') {
+                ++m_attributes;
+                m_quote = character;
+                m_state = State::StartTagValue;
+            } else if (character == '>') {
+                m_state = State::Text;
+            }
+            break;
+        case State::StartTagValue:
+            if (character == m_quote)
+                m_state = State::StartTag;
+            break;
+        case State::EndTag:
+            if (character == '>')
+                m_state = State::Text;
+            break;
+        case State::Comment:
+            if (endsWith(character, "-->"))
+                m_state = m_returnTo;
+            break;
+        case State::Cdata:
+            if (endsWith(character, "]]>"))
+                m_state = State::Text;
+            break;
+        case State::Instruction:
+            if (endsWith(character, "?>"))
+                m_state = m_returnTo;
+            break;
+        case State::Declaration:
+            if (character == '"' || character == '\'') {
+                m_quote = character;
+                m_state = State::DeclarationValue;
+            } else if (character == '[') {
+                ++m_brackets;
+            } else if (character == ']') {
+                --m_brackets;
+            } else if (character == '<') {
+                open(State::Declaration);
+            } else if (character == '>') {
+                if (m_nested > 0)
+                    --m_nested;
+                else if (m_brackets <= 0)
+                    m_state = State::Text;
+            }
+            break;
+        case State::DeclarationValue:
+            if (character == m_quote)
+                m_state = State::Declaration;
+            break;
+        }
+    }
+
+    void open(State returnTo)
+    {
+        m_returnTo = returnTo;
+        m_opening.clear();
+        m_state = State::Opening;
+    }
+
+    // What follows "<" tells what it opens.
+    void decide(char character)
+    {
+        m_opening += character;
+        if (m_opening == "?") {
+            m_state = State::Instruction;
+        } else if (m_opening == "!--") {
+            m_state = State::Comment;
+        } else if (m_opening == "![CDATA[" && m_returnTo == State::Text) {
+            m_state = State::Cdata;
+        } else if (m_opening.front() == '!' && std::string_view("!--").starts_with(m_opening)) {
+        } else if (m_opening.front() == '!' && std::string_view("![CDATA[").starts_with(m_opening) &&
+                   m_returnTo == State::Text) {
+        } else if (m_returnTo == State::Declaration) {
+            // Markup inside a document type declaration.
+            ++m_nested;
+            m_state = State::Declaration;
+            replay();
+        } else if (m_opening.front() == '!') {
+            m_nested = 0;
+            m_brackets = 0;
+            m_state = State::Declaration;
+            replay();
+        } else if (m_opening.front() == '/') {
+            m_state = State::EndTag;
+        } else {
+            m_attributes = 0;
+            m_state = State::StartTag;
+            replay();
+        }
+    }
+
+    // The characters read while deciding, after the first, read again in the
+    // state decided.
+    void replay()
+    {
+        const std::string opening = std::move(m_opening);
+        for (std::size_t index = 1; index < opening.size(); ++index)
+            step(opening[index]);
+    }
+
+    State m_state = State::Text;
+    State m_returnTo = State::Text;
+    std::string m_opening;
+    char m_quote = '"';
+    char m_last[2] = {0, 0};
+    int m_attributes = 0;
+    int m_brackets = 0;
+    int m_nested = 0;
+    int m_line = 1;
+};
+
 // The start of the text is kept until the XML declaration is known: the
 // parser is told to leave the encoding it names aside, and the name is kept
-// for writing the document.
+// for writing the document. Each piece is counted for attributes too.
 struct PieceSource {
     const PieceReader& read;
     std::exception_ptr failure;
     std::string start;
     bool startComplete = false;
+    AttributeCounter attributes;
+    int crowdedLine = 0;
 
     void keepStart(std::string_view piece)
     {
@@ -260,6 +431,9 @@ int readPiece(void* context, char* buffer, int length)
     try {
         const std::size_t count = source.read(buffer, static_cast<std::size_t>(std::max(length, 0)));
         source.keepStart(std::string_view(buffer, count));
+        source.crowdedLine = source.attributes.add(std::string_view(buffer, count));
+        if (source.crowdedLine != 0)
+            return -1;
         return static_cast<int>(count);
     } catch (...) {
         source.failure = std::current_exception();
@@ -588,6 +762,14 @@ XmlDocument XmlDocument::parseStream(const std::function<std::size_t(char* buffe
     if (source.failure) {
         xmlFreeDoc(document);
         std::rethrow_exception(source.failure);
+    }
+    if (source.crowdedLine != 0) {
+        xmlFreeDoc(document);
+        throw Error("El archivo «" + description + "» tiene un elemento con más de " +
+                    std::to_string(AttributeCounter::maximumAttributes) + " atributos (línea " +
+                    std::to_string(source.crowdedLine) +
+                    "): no es un documento de intercambio de Raíces, cuyos elementos tienen unos pocos. "
+                    "No se ha leído.");
     }
     if (watch.entityDeclared) {
         xmlFreeDoc(document);
