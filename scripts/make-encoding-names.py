@@ -38,8 +38,11 @@ CANONICAL = {
     "ISO-8859-4": ("codepage", 28594),
     "ISO-8859-5": ("codepage", 28595),
     "ISO-8859-6": ("codepage", 28596),
-    "ISO-8859-7": ("codepage", 28597),
-    "ISO-8859-8": ("codepage", 28598),
+    # Windows' code pages hold the first editions of these two; iconv and
+    # documents the later ones (the euro sign in Greek, the overline in
+    # Hebrew).
+    "ISO-8859-7": ("table", "ISO-8859-7"),
+    "ISO-8859-8": ("table", "ISO-8859-8"),
     "ISO-8859-9": ("codepage", 28599),
     "ISO-8859-13": ("codepage", 28603),
     "ISO-8859-15": ("codepage", 28605),
@@ -78,13 +81,19 @@ CANONICAL = {
     "IBM880": ("codepage", 20880),
     "IBM905": ("codepage", 20905),
     "IBM1025": ("codepage", 21025),
-    "SJIS": ("codepage", 932),
+    # Shift_JIS as iconv has it (JIS X 0201 Roman in the single bytes, JIS X
+    # 0208 alone in the double ones), through Windows' Shift_JIS code page.
+    "SJIS": ("scheme", "ShiftJis"),
     "CP932": ("codepage", 932),
-    "EUC-JP": ("codepage", 20932),
-    "EUC-KR": ("codepage", 949),
+    # Windows keeps JIS X 0212 in EUC-JP's code page as two bytes, the second
+    # without its high bit; the program writes them as EUC-JP does.
+    "EUC-JP": ("scheme", "EucJapanese"),
+    # EUC-KR and GB2312 are the two-byte parts of the code pages that extend
+    # them (UHC, GBK): the program keeps to those parts.
+    "EUC-KR": ("euc", 949),
     "UHC": ("codepage", 949),
     "JOHAB": ("codepage", 1361),
-    "EUC-CN": ("codepage", 936),
+    "EUC-CN": ("euc", 936),
     "GBK": ("codepage", 936),
     "GB18030": ("codepage", 54936),
     "BIG5": ("codepage", 950),
@@ -185,6 +194,8 @@ def main():
         kind, value = entries[name]
         if kind == "codepage":
             out.append('    {"%s", Scheme::CodePage, %d},' % (name, value))
+        elif kind == "euc":
+            out.append('    {"%s", Scheme::ExtendedUnixCode, %d},' % (name, value))
         elif kind == "table":
             out.append('    {"%s", Scheme::OwnTable, %d},' % (name, tables.index(value)))
         else:

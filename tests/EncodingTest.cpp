@@ -84,10 +84,22 @@ TEST(Encoding, DeclaredEncodingsConvertAlikeOnEverySystem)
         {"windows-874", "\xA1\xCE", u"กฮ"},
         {"ISO-IR-100", "\xF1", u"ñ"},
         {"ISO646-US", "a&#241;", u"añ"},
+        // Where the two systems' tables differ, both write what the encoding
+        // itself holds: Shift_JIS's yen sign, the Greek euro sign, EUC-JP's
+        // three-byte JIS X 0212, Vietnamese as a letter and an accent; and a
+        // character only a code page that extends the encoding holds, or
+        // that would read back as another, is a reference.
+        {"Shift_JIS", "\x5C&#92;\x81\x60", u"¥\\〜"},
+        {"windows-31j", "&#165;\\&#12316;", u"¥\\〜"},
+        {"ISO-8859-7", "\xA4", u"€"},
+        {"EUC-JP", "\x8F\xAB\xD0&#165;", u"ñ¥"},
+        {"GB2312", "&#8364;\xD6\xD0", u"€中"},
+        {"windows-1258", "\xE2\xEC", u"ấ"},
+        {"ISO-2022-JP", "\x1B(J\\\x1B(B a", u"¥ a"},
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.encoding);
-        if (testCase.bytes.find('&') == std::string::npos)
+        if (testCase.bytes.find("&#") == std::string::npos)
             EXPECT_EQ(decodeAs(testCase.bytes, testCase.encoding), testCase.text);
         EXPECT_EQ(encodeAs(testCase.text, testCase.encoding), testCase.bytes);
     }

@@ -29,6 +29,10 @@ namespace {
 
 enum class Scheme {
     CodePage,
+    // The two-byte part of a code page (bytes 0xA1 to 0xFE), beside ASCII.
+    ExtendedUnixCode,
+    EucJapanese,
+    ShiftJis,
     OwnTable,
     Utf8,
     Utf16,
@@ -57,6 +61,9 @@ struct EncodingName {
 // The code page of EUC-JP, whose two-byte characters are those of JIS X
 // 0208 with the high bit set: ISO-2022-JP writes the same without it.
 constexpr UINT eucJapanese = 20932;
+// Windows' Shift_JIS, which Shift_JIS proper is a part of but for a few
+// characters.
+constexpr UINT windowsShiftJis = 932;
 
 struct Encoding {
     Scheme scheme;
@@ -78,11 +85,18 @@ std::string comparableName(const std::string& name)
 
 bool available(const Encoding& encoding)
 {
-    if (encoding.scheme == Scheme::CodePage)
+    switch (encoding.scheme) {
+    case Scheme::CodePage:
+    case Scheme::ExtendedUnixCode:
         return IsValidCodePage(encoding.number) != 0;
-    if (encoding.scheme == Scheme::Iso2022Jp)
+    case Scheme::EucJapanese:
+    case Scheme::Iso2022Jp:
         return IsValidCodePage(eucJapanese) != 0;
-    return true;
+    case Scheme::ShiftJis:
+        return IsValidCodePage(windowsShiftJis) != 0;
+    default:
+        return true;
+    }
 }
 
 // The encoding of a name; nothing for one iconv does not know, or one this
@@ -197,6 +211,39 @@ const SingleByteTable* singleByteTable(const Encoding& encoding)
 bool isSurrogate(char32_t codePoint)
 {
     return codePoint >= 0xD800 && codePoint <= 0xDFFF;
+}
+
+// Vietnamese in Windows-1258 is a letter and a combining accent where the
+// code page has no byte for the whole letter; iconv writes a letter so (ấ as
+// â and the acute accent) and joins the two again on reading.
+constexpr UINT vietnamese = 1258;
+
+std::wstring normalised(NORM_FORM form, std::wstring_view text)
+{
+    if (text.empty())
+        return {};
+    std::wstring result(text.size() * 4 + 8, L'\0');
+    const int length = NormalizeString(form, text.data(), static_cast<int>(text.size()), result.data(),
+                                       static_cast<int>(result.size()));
+    result.resize(static_cast<std::size_t>(std::max(length, 0)));
+    return result;
+}
+
+std::optional<std::string> letterAndAccent(const SingleByteTable& table, char32_t codePoint)
+{
+    if (codePoint >= 0x10000 || isSurrogate(codePoint))
+        return std::nullopt;
+    const std::wstring decomposed =
+        normalised(NormalizationD, std::wstring(1, static_cast<wchar_t>(codePoint)));
+    if (decomposed.size() < 2)
+        return std::nullopt;
+    const std::wstring letter =
+        normalised(NormalizationC, std::wstring_view(decomposed).substr(0, decomposed.size() - 1));
+    const int accent = table.byteOf(decomposed.back());
+    const int base = letter.size() == 1 ? table.byteOf(letter[0]) : -1;
+    if (accent < 0 || base < 0 || decomposed.back() < 0x0300 || decomposed.back() > 0x036F)
+        return std::nullopt;
+    return std::string{static_cast<char>(base), static_cast<char>(accent)};
 }
 
 void appendUtf16(std::u16string& text, char32_t codePoint)
@@ -410,6 +457,121 @@ std::optional<std::string> multiByteCharacter(UINT codePage, char32_t codePoint)
     return std::string(bytes, static_cast<std::size_t>(length));
 }
 
+bool isEucByte(unsigned char byte)
+{
+    return byte >= 0xA1 && byte <= 0xFE;
+}
+
+// An EUC character: an ASCII byte, or two bytes from 0xA1 to 0xFE.
+bool isEucCharacter(std::string_view bytes)
+{
+    const auto byteAt = [&](std::size_t index) { return static_cast<unsigned char>(bytes[index]); };
+    return (bytes.size() == 1 && byteAt(0) < 0x80) ||
+           (bytes.size() == 2 && isEucByte(byteAt(0)) && isEucByte(byteAt(1)));
+}
+
+std::u16string decodeExtendedUnixCode(std::string_view bytes, UINT codePage, const std::string& encodingName)
+{
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = static_cast<unsigned char>(bytes[at]) < 0x80 ? 1 : 2;
+        if (at + length > bytes.size() || !isEucCharacter(bytes.substr(at, length)))
+            throw invalidBytes(encodingName);
+        at += length;
+    }
+    return decodeMultiByte(bytes, codePage, encodingName);
+}
+
+// EUC-JP through its code page, which holds JIS X 0212 (three bytes in
+// EUC-JP, 0x8F first) as two, the second without its high bit.
+std::optional<std::string> eucJapaneseCharacter(char32_t codePoint)
+{
+    std::optional<std::string> bytes = multiByteCharacter(eucJapanese, codePoint);
+    if (bytes && bytes->size() == 2 && isEucByte(static_cast<unsigned char>((*bytes)[0])) &&
+        static_cast<unsigned char>((*bytes)[1]) >= 0x21 && static_cast<unsigned char>((*bytes)[1]) <= 0x7E)
+        return std::string{'\x8F', (*bytes)[0], static_cast<char>((*bytes)[1] | 0x80)};
+    return bytes;
+}
+
+std::u16string decodeEucJapanese(std::string_view bytes, const std::string& encodingName)
+{
+    std::string packed;
+    packed.reserve(bytes.size());
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        if (byte == 0x8F) {
+            if (at + 2 >= bytes.size() || !isEucByte(static_cast<unsigned char>(bytes[at + 1])) ||
+                !isEucByte(static_cast<unsigned char>(bytes[at + 2])))
+                throw invalidBytes(encodingName);
+            packed += bytes[at + 1];
+            packed += static_cast<char>(bytes[at + 2] & 0x7F);
+            at += 2;
+        } else {
+            packed += static_cast<char>(byte);
+        }
+    }
+    return decodeMultiByte(packed, eucJapanese, encodingName);
+}
+
+// Shift_JIS, where Windows' code page differs from it: the yen sign and the
+// overline in place of the backslash and the tilde, six characters of JIS X
+// 0208 that Windows gives as their full-width forms, and no row beyond JIS X
+// 0208's (Windows adds NEC's and IBM's).
+struct ShiftJisDifference {
+    char32_t character;
+    char16_t windowsCharacter;
+    std::string_view bytes;
+};
+constexpr ShiftJisDifference shiftJisDifferences[] = {
+    {0x00A5, 0x005C, "\x5C"},     {0x203E, 0x007E, "\x7E"},     {0x301C, 0xFF5E, "\x81\x60"},
+    {0x2016, 0x2225, "\x81\x61"}, {0x2212, 0xFF0D, "\x81\x7C"}, {0x00A2, 0xFFE0, "\x81\x91"},
+    {0x00A3, 0xFFE1, "\x81\x92"}, {0x00AC, 0xFFE2, "\x81\xCA"},
+};
+
+bool isJisLeadByte(unsigned char byte)
+{
+    return (byte >= 0x81 && byte <= 0x84) || (byte >= 0x88 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xEA);
+}
+
+std::optional<std::string> shiftJisCharacter(char32_t codePoint)
+{
+    for (const ShiftJisDifference& difference : shiftJisDifferences) {
+        if (codePoint == difference.character)
+            return std::string(difference.bytes);
+        if (codePoint == difference.windowsCharacter)
+            return std::nullopt;
+    }
+    std::optional<std::string> bytes = multiByteCharacter(windowsShiftJis, codePoint);
+    if (!bytes)
+        return std::nullopt;
+    const auto first = static_cast<unsigned char>((*bytes)[0]);
+    const bool single = bytes->size() == 1 && (first < 0x80 || (first >= 0xA1 && first <= 0xDF));
+    if (!single && !(bytes->size() == 2 && isJisLeadByte(first)))
+        return std::nullopt;
+    return bytes;
+}
+
+std::u16string decodeShiftJis(std::string_view bytes, const std::string& encodingName)
+{
+    std::u16string text;
+    text.reserve(bytes.size());
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto first = static_cast<unsigned char>(bytes[at]);
+        const std::size_t length = first < 0x80 || (first >= 0xA1 && first <= 0xDF) ? 1 : 2;
+        if ((length == 2 && !isJisLeadByte(first)) || at + length > bytes.size())
+            throw invalidBytes(encodingName);
+        const std::string_view character = bytes.substr(at, length);
+        const auto different =
+            std::find_if(std::begin(shiftJisDifferences), std::end(shiftJisDifferences),
+                         [&](const auto& difference) { return difference.bytes == character; });
+        if (different != std::end(shiftJisDifferences))
+            text += static_cast<char16_t>(different->character);
+        else
+            text += decodeMultiByte(character, windowsShiftJis, encodingName);
+        at += length;
+    }
+    return text;
+}
+
 // ISO-2022-JP: ASCII, JIS X 0201 Roman (ASCII with ¥ and ‾ in place of the
 // backslash and the tilde) and JIS X 0208, each chosen by its escape sequence; the text
 // starts in ASCII. JIS X 0208 is read and written through EUC-JP, which
@@ -429,13 +591,15 @@ const char* escapeOf(JisSet set)
     return "";
 }
 
+// Roman's graphic characters: a space or a control is written in ASCII, as
+// iconv writes it.
 std::optional<char> romanByte(char32_t codePoint)
 {
     if (codePoint == 0xA5)
         return '\x5C';
     if (codePoint == 0x203E)
         return '\x7E';
-    if (codePoint < 0x80 && codePoint != 0x5C && codePoint != 0x7E)
+    if (codePoint > 0x20 && codePoint < 0x7F && codePoint != 0x5C && codePoint != 0x7E)
         return static_cast<char>(codePoint);
     return std::nullopt;
 }
@@ -507,6 +671,12 @@ std::u16string decodeWithCodePage(std::string_view bytes, const std::string& enc
         return decodeUtf8Strictly(bytes, encodingName);
     if (encoding.scheme == Scheme::Iso2022Jp)
         return decodeIso2022Jp(bytes, encodingName);
+    if (encoding.scheme == Scheme::EucJapanese)
+        return decodeEucJapanese(bytes, encodingName);
+    if (encoding.scheme == Scheme::ShiftJis)
+        return decodeShiftJis(bytes, encodingName);
+    if (encoding.scheme == Scheme::ExtendedUnixCode)
+        return decodeExtendedUnixCode(bytes, encoding.number, encodingName);
     if (const SingleByteTable* table = singleByteTable(encoding)) {
         std::u16string text;
         text.reserve(bytes.size());
@@ -515,6 +685,10 @@ std::u16string decodeWithCodePage(std::string_view bytes, const std::string& enc
             if (!character)
                 throw invalidBytes(encodingName);
             text += *character;
+        }
+        if (encoding.scheme == Scheme::CodePage && encoding.number == vietnamese) {
+            const std::wstring joined = normalised(NormalizationC, std::wstring(text.begin(), text.end()));
+            return std::u16string(joined.begin(), joined.end());
         }
         return text;
     }
@@ -550,11 +724,19 @@ std::size_t CodePageEncoder::encodeWhilePossible(std::u32string_view text, std::
         return text.size();
     }
     if (converter.table != nullptr) {
+        const bool vietnameseLetters =
+            converter.encoding.scheme == Scheme::CodePage && converter.encoding.number == vietnamese;
         for (std::size_t index = 0; index < text.size(); ++index) {
             const int byte = converter.table->byteOf(text[index]);
-            if (byte < 0)
+            if (byte >= 0) {
+                encoded += static_cast<char>(byte);
+                continue;
+            }
+            const std::optional<std::string> pair =
+                vietnameseLetters ? letterAndAccent(*converter.table, text[index]) : std::nullopt;
+            if (!pair)
                 return index;
-            encoded += static_cast<char>(byte);
+            encoded += *pair;
         }
         return text.size();
     }
@@ -596,8 +778,12 @@ std::size_t CodePageEncoder::encodeWhilePossible(std::u32string_view text, std::
     for (std::size_t index = 0; index < text.size(); ++index) {
         if (isSurrogate(text[index]) || text[index] > 0x10FFFF)
             return index;
-        const std::optional<std::string> bytes = multiByteCharacter(converter.encoding.number, text[index]);
-        if (!bytes)
+        const Scheme scheme = converter.encoding.scheme;
+        const std::optional<std::string> bytes =
+            scheme == Scheme::EucJapanese ? eucJapaneseCharacter(text[index])
+            : scheme == Scheme::ShiftJis  ? shiftJisCharacter(text[index])
+                                          : multiByteCharacter(converter.encoding.number, text[index]);
+        if (!bytes || (converter.encoding.scheme == Scheme::ExtendedUnixCode && !isEucCharacter(*bytes)))
             return index;
         encoded += *bytes;
     }
