@@ -184,6 +184,25 @@ def school_declaring(encoding, sample):
     return re.sub(r'(<dato nombre_dato="D_MATERIAC">)([^<]*)', with_letters, text)
 
 
+def hostile_documents(sample):
+    """Documents a school never sends: each build must refuse or read them
+    alike."""
+    crowded = "<grupo_datos" + "".join(' a%d="x"' % index for index in range(20000)) + "/>"
+    body = sample.replace("<BLOQUE_DATOS>", "<BLOQUE_DATOS>" + crowded, 1)
+    lone = "\ufeff" + sample.replace("Matemáticas", "Matem\ud800ticas", 1)
+    return [
+        ("hostil: 20000 atributos", body.encode("latin-1")),
+        ("hostil: UTF-16 con un sustituto suelto", lone.encode("utf-16-le", "surrogatepass")),
+        ("hostil: UTF-32 con una unidad que no es carácter",
+         "\ufeff".encode("utf-32-le") + sample[:200].encode("utf-32-le") + b"\x00\x00\x11\x00" +
+         sample[200:].encode("utf-32-le")),
+        ("hostil: entidad", sample.replace("?>", '?><!DOCTYPE SERVICIO [<!ENTITY e "x">]>', 1).encode("latin-1")),
+        ("hostil: cortado", sample[:len(sample) // 2].encode("latin-1")),
+        ("hostil: vacío", b""),
+        ("hostil: bytes que Windows-1252 no define", sample.replace("ñ", "\x81", 1).encode("latin-1")),
+    ]
+
+
 def main():
     base = tempfile.mkdtemp(prefix="pasavel-diferencial-")
     started = time.monotonic()
@@ -207,6 +226,9 @@ def main():
                                        school_declaring(encoding, sample).encode("utf-8"))
             if status == 0:
                 differ("desconocido " + encoding, "se ha leído")
+            runs += 1
+        for name, document in hostile_documents(sample):
+            export_and_import(base, name, document)
             runs += 1
         for codec, mark, declared in UNICODE_FILES:
             name = "%s%s declarado %s" % (codec, " con marca" if mark else "", declared)
