@@ -147,17 +147,30 @@ void TemporaryFile::replace(const std::filesystem::path& target)
     rename->RootDirectory = nullptr;
     rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
     std::copy(name.begin(), name.end(), rename->FileName);
-    DWORD cause = ERROR_SUCCESS;
-    win32::withLocksSteppedAside(target, [&] {
-        if (!SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())))
-            cause = GetLastError();
-    });
-    if (cause == ERROR_SUCCESS) {
+    const auto release = [&] {
         OVERLAPPED range = temporaryLockRange();
         UnlockFileEx(file, 0, 1, 0, &range);
         CloseHandle(file);
         m_handle = -1;
-    }
+    };
+    DWORD cause = ERROR_SUCCESS;
+    win32::withLocksSteppedAside(target, [&] {
+        if (SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())))
+            return;
+        cause = GetLastError();
+        // Some file servers rename nothing through a handle: there the file
+        // is closed and renamed by its name.
+        if (cause == ERROR_SUCCESS || cause == ERROR_CALL_NOT_IMPLEMENTED || cause == ERROR_NOT_SUPPORTED ||
+            cause == ERROR_INVALID_FUNCTION || cause == ERROR_INVALID_PARAMETER) {
+            release();
+            cause = MoveFileExW(m_path.c_str(), target.c_str(),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                        ? ERROR_SUCCESS
+                        : GetLastError();
+        }
+    });
+    if (cause == ERROR_SUCCESS && m_handle != -1)
+        release();
     if (cause == ERROR_ACCESS_DENIED || cause == ERROR_SHARING_VIOLATION) {
         // What the user can do about it: another program, an editor or a
         // viewer, holds the file open.
@@ -171,8 +184,12 @@ void TemporaryFile::replace(const std::filesystem::path& target)
 
 void TemporaryFile::discard()
 {
-    if (m_handle == -1)
+    if (m_handle == -1) {
+        // Closed for a rename by name that failed.
+        std::error_code ignored;
+        std::filesystem::remove(m_path, ignored);
         return;
+    }
     const HANDLE file = reinterpret_cast<HANDLE>(m_handle);
     FILE_DISPOSITION_INFO disposition{};
     disposition.DeleteFile = TRUE;
