@@ -3,6 +3,7 @@
 #include "base/Numbers.h"
 #include "formats/dbase/Table.h"
 #include "formats/dbase/TableLayout.h"
+#include "tables/WorkingTables.h"
 
 #include <set>
 #include <string>
@@ -13,13 +14,7 @@ namespace pasavel::bench {
 
 namespace {
 
-// SOLUC as the timetable program writes it; the import takes any layout with
-// these fields.
-constexpr FieldLayout solucFields[] = {
-    fields::string("PROF", 10),     {"DIA", FieldKind::Integer, 2, 0}, {"HORA", FieldKind::Integer, 2, 0},
-    fields::string("MARCO", 1),     fields::string("ASIG", 10),        fields::string("TAREA", 10),
-    fields::string("CODGRUPO", 10), fields::string("AULA", 10),        fields::string("CCONCIERTO", 10)};
-constexpr TableLayout SOLUC{"SOLUC", solucFields};
+using tables::SOLUC;
 
 struct Slot {
     std::u16string day;

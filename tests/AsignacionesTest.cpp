@@ -1,5 +1,5 @@
 #include "StepsFixture.h"
-#include "export/WorkingTables.h"
+#include "tables/WorkingTables.h"
 
 using namespace pasavel;
 using test::Columns;

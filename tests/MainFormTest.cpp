@@ -2,6 +2,7 @@
 #include "ScriptedInterface.h"
 #include "TestSupport.h"
 #include "dialogs/Cursos.h"
+#include "platform/ProgramLocations.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -252,19 +253,19 @@ TEST(VelmoraIni, GoesWhereVelmoraReadsItWhenWindowsRedirectsItsWrites)
 
     // Where nothing is redirected (Linux), or outside the protected folders:
     // beside the executable, writable or not (the write then says why not).
-    EXPECT_EQ(velmoraIniFile(velmora, std::nullopt, denied), velmora / "Velmora.ini");
-    EXPECT_EQ(velmoraIniFile(directory / "Velmora", store, denied), directory / "Velmora" / "Velmora.ini");
+    EXPECT_EQ(velmoraIniFile(velmora, nullptr, denied), velmora / "Velmora.ini");
+    EXPECT_EQ(velmoraIniFile(directory / "Velmora", &store, denied), directory / "Velmora" / "Velmora.ini");
     // In a protected folder this user may write (an administrator): beside it.
-    EXPECT_EQ(velmoraIniFile(velmora, store, allowed), velmora / "Velmora.ini");
+    EXPECT_EQ(velmoraIniFile(velmora, &store, allowed), velmora / "Velmora.ini");
     // One this user may not write: the store, where Velmora's writes go too.
-    EXPECT_EQ(velmoraIniFile(velmora, store, denied), stored);
+    EXPECT_EQ(velmoraIniFile(velmora, &store, denied), stored);
     // Once the store holds a copy, that is the one Velmora reads.
     std::filesystem::create_directories(stored.parent_path());
     test::writeBytes(stored, "[General]\r\n");
-    EXPECT_EQ(velmoraIniFile(velmora, store, allowed), stored);
+    EXPECT_EQ(velmoraIniFile(velmora, &store, allowed), stored);
 #ifdef _WIN32
     // Windows compares folder names whatever their letter case.
-    EXPECT_EQ(velmoraIniFile(directory / "PROGRAM FILES (X86)" / "Velmora", store, allowed),
+    EXPECT_EQ(velmoraIniFile(directory / "PROGRAM FILES (X86)" / "Velmora", &store, allowed),
               store.root / (directory / "PROGRAM FILES (X86)" / "Velmora").relative_path() / "Velmora.ini");
 
     // The window, embedded, leaves its result in this user's own store copy

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "base/UserInterface.h"
 #include "dialogs/Cursos.h"
 #include "dialogs/Plantihoras.h"
+#include "dialogs/UserInterface.h"
 #include "formats/Encoding.h"
 
 #include <deque>

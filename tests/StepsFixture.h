@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ExportFixture.h"
-#include "export/WorkingTables.h"
+#include "tables/WorkingTables.h"
 
 #include <string>
 #include <vector>

@@ -2,6 +2,7 @@
 
 #include "app/RunSummary.h"
 #include "base/Error.h"
+#include "export/ExportSummary.h"
 #include "export/Exportacion.h"
 #include "formats/Encoding.h"
 #include "formats/ExchangeDocument.h"
@@ -9,8 +10,10 @@
 #include "formats/NormalisedCopy.h"
 #include "formats/dbase/Locks.h"
 #include "formats/dbase/Table.h"
+#include "import/ImportSummary.h"
 #include "import/Importacion.h"
 #include "platform/Files.h"
+#include "platform/ProgramLocations.h"
 
 #include <functional>
 #include <new>
@@ -44,7 +47,9 @@ void MainForm::FormClose()
     m_closed = true;
     if (!embedded)
         return;
-    const std::filesystem::path ini = velmoraIniFile(m_paths.programDirectory, virtualStore(), mayWrite);
+    const std::optional<VirtualStore> store = virtualStore();
+    const std::filesystem::path ini =
+        velmoraIniFile(m_paths.programDirectory, store ? &*store : nullptr, mayWrite);
     // The store's folders are made as Windows makes them for Velmora.
     std::error_code error;
     std::filesystem::create_directories(ini.parent_path(), error);
@@ -107,15 +112,22 @@ bool MainForm::loadChosenDocument(Exportacion& exportacion)
     }
 }
 
-std::optional<WorkingFolderLock> MainForm::lockWorkingFolder()
+namespace {
+
+// The working folder for this run alone; nothing (the user told) when
+// another run holds it.
+std::optional<WorkingFolderLock> lockWorkingFolder(const std::filesystem::path& vtemp,
+                                                   UserInterface& userInterface)
 {
     try {
-        return std::optional<WorkingFolderLock>(std::in_place, m_paths.vtemp);
+        return std::optional<WorkingFolderLock>(std::in_place, vtemp);
     } catch (const Error& error) {
-        reportFailure(fromUtf8(error.what()));
+        userInterface.showError(fromUtf8(error.what()));
         return std::nullopt;
     }
 }
+
+} // namespace
 
 // A run killed while it wrote the copy or the output document left a hidden
 // temporary beside the chosen file; the next run of either direction removes
@@ -156,7 +168,7 @@ void MainForm::BExportarClick()
 {
     if (!chooseExistingFile() || !ensureWorkingFolder(true))
         return;
-    const std::optional<WorkingFolderLock> folderLock = lockWorkingFolder();
+    const std::optional<WorkingFolderLock> folderLock = lockWorkingFolder(m_paths.vtemp, m_userInterface);
     if (!folderLock)
         return;
     removeWhatKilledRunsLeft();
@@ -176,7 +188,7 @@ void MainForm::BExportarClick()
     // Counting is reading the tables again: a failure there is no failure of
     // the export, whose tables are written.
     try {
-        summary = exportSummary(m_paths.vtemp, normalisedCopyPath(filenameXML));
+        summary = exportSummary(exportacion, normalisedCopyPath(filenameXML));
     } catch (const Error& error) {
         summary = {fromUtf8(error.what())};
     }
@@ -198,7 +210,7 @@ void MainForm::BImportarClick()
     // The import only reads the working tables.
     if (!chooseExistingFile() || !ensureWorkingFolder(false))
         return;
-    const std::optional<WorkingFolderLock> folderLock = lockWorkingFolder();
+    const std::optional<WorkingFolderLock> folderLock = lockWorkingFolder(m_paths.vtemp, m_userInterface);
     if (!folderLock)
         return;
     removeWhatKilledRunsLeft();

@@ -2,8 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/ProgramPaths.h"
-#include "base/UserInterface.h"
-#include "formats/dbase/Locks.h"
+#include "dialogs/UserInterface.h"
 
 #include <filesystem>
 #include <functional>
@@ -56,9 +55,7 @@ class MainForm {
     bool ensureWorkingFolder(bool forWriting);
     // Reads the chosen file and writes its normalised copy; reports why not.
     bool loadChosenDocument(Exportacion& exportacion);
-    // The working folder for this run alone; nothing (the user told) when
-    // another run holds it.
-    std::optional<WorkingFolderLock> lockWorkingFolder();
+    // Removes what killed runs left beside the chosen file.
     void removeWhatKilledRunsLeft();
     bool runBusy(const std::function<void()>& run);
     // The import after the file choice; false when PERIODOS is missing.

@@ -66,8 +66,7 @@ bool isWithin(const std::filesystem::path& folder, const std::filesystem::path& 
 
 } // namespace
 
-std::filesystem::path velmoraIniFile(const std::filesystem::path& programDirectory,
-                                     const std::optional<VirtualStore>& store,
+std::filesystem::path velmoraIniFile(const std::filesystem::path& programDirectory, const VirtualStore* store,
                                      const std::function<bool(const std::filesystem::path&)>& mayWrite)
 {
     const std::filesystem::path beside = programDirectory / "Velmora.ini";
@@ -138,6 +137,11 @@ ProgramPaths ProgramPaths::forExecutable(const std::filesystem::path& executable
     paths.programDirectory = (error ? executable : resolved).parent_path();
     paths.materiasTable = paths.programDirectory / "RAICESMATERIAS.DBF";
     return paths;
+}
+
+ProgramPaths ProgramPaths::forThisProgram()
+{
+    return forExecutable(executablePath());
 }
 
 } // namespace pasavel

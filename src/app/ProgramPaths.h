@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/ProgramLocations.h"
-
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 
 namespace pasavel {
+
+struct VirtualStore;
 
 // Where the program finds its files: the working folder with Velmora's
 // tables, the folder of the executable with the reference subject table,
@@ -26,6 +26,8 @@ struct ProgramPaths {
     // chose and the program remembered, otherwise \VTEMP at the root of the
     // current drive (/VTEMP outside Windows). The rest beside the executable.
     static ProgramPaths forExecutable(const std::filesystem::path& executable);
+    // The same for the program that is running.
+    static ProgramPaths forThisProgram();
 };
 
 std::filesystem::path defaultVtemp();
@@ -44,8 +46,8 @@ std::filesystem::path userLogFile();
 // in the store when there is one, since Velmora reads that one, or the store
 // when this user may not write beside the executable. mayWrite tells
 // whether a file (or, for one not yet made, its folder) may be written.
-std::filesystem::path velmoraIniFile(const std::filesystem::path& programDirectory,
-                                     const std::optional<VirtualStore>& store,
+// The store is the system's (platform/ProgramLocations.h); none on Linux.
+std::filesystem::path velmoraIniFile(const std::filesystem::path& programDirectory, const VirtualStore* store,
                                      const std::function<bool(const std::filesystem::path&)>& mayWrite);
 
 // The working folder the user chose, as the settings file keeps it.

@@ -1,7 +1,7 @@
 // pasavel-cli: the batch runner.
 #include "app/MainForm.h"
+#include "base/Unicode.h"
 #include "cli/BatchRunner.h"
-#include "formats/Encoding.h"
 #include "platform/Console.h"
 #include "platform/ProgramLocations.h"
 

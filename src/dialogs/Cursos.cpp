@@ -1,7 +1,10 @@
 #include "dialogs/Cursos.h"
 
 #include "base/Error.h"
-#include "base/UserInterface.h"
+#include "dialogs/UserInterface.h"
+#include "formats/dbase/Table.h"
+#include "formats/dbase/TableLayout.h"
+#include "tables/WorkingTables.h"
 
 #include <algorithm>
 
@@ -32,6 +35,8 @@ Cursos::Cursos(UserInterface& userInterface, std::filesystem::path vtemp, const 
 {
 }
 
+Cursos::~Cursos() = default;
+
 std::size_t Cursos::nivelWidth() const
 {
     return m_codings.width("NIVEL");
@@ -58,7 +63,7 @@ const Table& Cursos::cursos() const
 
 void Cursos::FormShow()
 {
-    m_cursos.emplace(m_vtemp, "CURSOST");
+    m_cursos = std::make_unique<Table>(m_vtemp, tables::CURSOST.name);
     if (Table::exists(m_vtemp, m_codings.name)) {
         if (m_userInterface.askOkCancel(recoveryCaption, recoveryQuestion))
             recoverEarlierCodings();

@@ -1,15 +1,17 @@
 #pragma once
 
-#include "formats/dbase/Table.h"
-#include "formats/dbase/TableLayout.h"
-
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace pasavel {
 
+class Table;
+struct TableLayout;
 class UserInterface;
 
 // The level and course dialog, without widgets: the user gives every course
@@ -31,6 +33,7 @@ class Cursos {
     // button is offered from the start.
     Cursos(UserInterface& userInterface, std::filesystem::path vtemp, const TableLayout& codings,
            bool retryFlag);
+    ~Cursos();
 
     // True when the user confirmed while a course lacked its level or number
     // ("result").
@@ -99,7 +102,7 @@ class Cursos {
     UserInterface& m_userInterface;
     std::filesystem::path m_vtemp;
     const TableLayout& m_codings;
-    std::optional<Table> m_cursos;
+    std::unique_ptr<Table> m_cursos;
     bool m_editing = false;
     bool m_forcedExitVisible = false;
     bool m_incidentsVisible = false;

@@ -1,10 +1,11 @@
 #include "dialogs/Plantihoras.h"
 
 #include "base/Error.h"
-#include "base/UserInterface.h"
+#include "dialogs/UserInterface.h"
 #include "formats/Encoding.h"
 #include "formats/ExchangeDocument.h"
 #include "formats/NormalisedCopy.h"
+#include "formats/XmlDocument.h"
 
 #include <algorithm>
 
@@ -23,15 +24,17 @@ bool Plantihoras::isSelected(std::size_t entry) const
     return entry < m_selected.size() && m_selected[entry];
 }
 
+Plantihoras::~Plantihoras() = default;
+
 void Plantihoras::FormActivate()
 {
     try {
         // Only the two sections the dialog shows are kept from the file,
         // which the export holds already as a whole.
-        m_document = parseChosenDocument(m_filenameXML,
-                                         {.readOnly = true,
-                                          .keep = keepingSections({"JORNADAS_ESCOLARES", "TRAMOS_HORARIOS"}),
-                                          .keepAttributes = {}});
+        m_document = std::make_unique<XmlDocument>(parseChosenDocument(
+            m_filenameXML, {.readOnly = true,
+                            .keep = keepingSections({"JORNADAS_ESCOLARES", "TRAMOS_HORARIOS"}),
+                            .keepAttributes = {}}));
         m_noChoiceReason.clear();
     } catch (const Error& error) {
         m_document.reset();

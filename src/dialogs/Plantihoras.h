@@ -1,16 +1,15 @@
 #pragma once
 
-#include "formats/XmlDocument.h"
-
 #include <cstddef>
 #include <filesystem>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace pasavel {
 
 class UserInterface;
+class XmlDocument;
 
 // The time-frame dialog, without widgets: the user picks one or two of the
 // document's time frames ("Marcos Horarios"). It reads the chosen exchange
@@ -19,6 +18,7 @@ class UserInterface;
 class Plantihoras {
   public:
     explicit Plantihoras(std::filesystem::path filenameXML);
+    ~Plantihoras();
 
     // The codes of the selected frames, each blank-padded or cut to ten
     // characters, in list order.
@@ -59,7 +59,7 @@ class Plantihoras {
 
   private:
     std::filesystem::path m_filenameXML;
-    std::optional<XmlDocument> m_document;
+    std::unique_ptr<XmlDocument> m_document;
     std::vector<std::u16string> m_frameCodes;
     std::vector<bool> m_selected;
     std::vector<std::u16string> m_hourTexts;

@@ -3,28 +3,18 @@
 #include "base/Error.h"
 #include "base/Numbers.h"
 #include "export/Exportacion.h"
-#include "export/WorkingTables.h"
 #include "formats/Encoding.h"
 #include "formats/ExchangeDocument.h"
 #include "formats/dbase/Table.h"
+#include "tables/WorkingTables.h"
 
 namespace pasavel {
 
 namespace {
 
-// How one catalogue is copied: from its section into its table, field i of
-// the table from dato i of each record.
-struct Catalogue {
-    const char* section;
-    const TableLayout& table;
-};
-
-constexpr Catalogue catalogues[] = {
-    {"ORIGENES", tables::ORIGENES_C},
-    {"NIVELES", tables::NIVELES_C},
-    {"CURSOS_NIVELES", tables::CUR_NIV_C},
-    {"AUTORIZACIONES", tables::AUTORIZA_C},
-};
+// A catalogue is copied from its section into its table, field i of the
+// table from dato i of each record.
+using tables::Catalogue;
 
 long long integerValue(const ExchangeRecord& record, std::size_t position, const Catalogue& catalogue,
                        std::size_t recordNumber)
@@ -70,14 +60,16 @@ void copyCatalogue(const Catalogue& catalogue, const std::vector<ExchangeRecord>
 
 void Exportacion::CrearCatalogos()
 {
-    for (const Catalogue& catalogue : catalogues) {
+    for (const Catalogue& catalogue : tables::catalogues) {
         const std::vector<ExchangeRecord> records = sectionRecords(*loadedDocument, catalogue.section);
         if (&catalogue.table == &tables::ORIGENES_C) {
             Table::remove(m_vtemp, catalogue.table.name);
             // Without hour origins the import looks nothing up, and the other
             // catalogues of an earlier run are left as they are.
-            if (records.empty())
+            if (records.empty()) {
+                m_earlierCataloguesKept = true;
                 return;
+            }
         }
         copyCatalogue(catalogue, records, m_vtemp);
     }

@@ -5,10 +5,10 @@
 #include "base/Numbers.h"
 #include "dialogs/Plantihoras.h"
 #include "export/Exportacion.h"
-#include "export/WorkingTables.h"
 #include "formats/Encoding.h"
 #include "formats/ExchangeDocument.h"
 #include "formats/dbase/Table.h"
+#include "tables/WorkingTables.h"
 
 namespace pasavel {
 
@@ -92,7 +92,7 @@ std::u16string Exportacion::chooseFrames()
         return frames[0].value(0);
     for (;;) {
         Plantihoras dialog(filenameXML);
-        m_userInterface.showFrameDialog(dialog);
+        m_userInterface.runFrameDialog(dialog);
         if (dialog.resultMH)
             return dialog.resultado;
         // A dialog that can offer no valid choice would be shown for ever.

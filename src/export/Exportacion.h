@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/UserInterface.h"
+#include "dialogs/UserInterface.h"
 #include "export/RunWideLists.h"
 #include "formats/XmlDocument.h"
 
@@ -40,6 +40,10 @@ class Exportacion {
     // the user chooses in a dialog, forcedExit() is true.
     bool run(const std::function<bool()>& stopRequested = {});
     bool forcedExit() const { return m_forcedExit; }
+    const std::filesystem::path& workingFolder() const { return m_vtemp; }
+    // The document had no hour origins: ORIGENES_C was removed and the other
+    // catalogues were left as an earlier export wrote them.
+    bool earlierCataloguesKept() const { return m_earlierCataloguesKept; }
 
     void CrearPeriodos();
     void CrearCursos();
@@ -60,6 +64,7 @@ class Exportacion {
     std::filesystem::path m_vtemp;
     std::filesystem::path m_materiasTable;
     bool m_forcedExit = false;
+    bool m_earlierCataloguesKept = false;
 };
 
 } // namespace pasavel

@@ -5,10 +5,10 @@
 #include "base/Error.h"
 #include "export/Exportacion.h"
 #include "export/StepSupport.h"
-#include "export/WorkingTables.h"
 #include "formats/Encoding.h"
 #include "formats/dbase/Table.h"
 #include "formats/dbase/TableWriter.h"
+#include "tables/WorkingTables.h"
 
 #include <map>
 

@@ -6,9 +6,9 @@
 #include "base/Error.h"
 #include "export/Exportacion.h"
 #include "export/StepSupport.h"
-#include "export/WorkingTables.h"
 #include "formats/Encoding.h"
 #include "formats/dbase/Table.h"
+#include "tables/WorkingTables.h"
 
 #include <map>
 

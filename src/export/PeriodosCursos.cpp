@@ -3,10 +3,10 @@
 #include "base/Error.h"
 #include "dialogs/Cursos.h"
 #include "export/Exportacion.h"
-#include "export/WorkingTables.h"
 #include "formats/Encoding.h"
 #include "formats/ExchangeDocument.h"
 #include "formats/dbase/Table.h"
+#include "tables/WorkingTables.h"
 
 namespace pasavel {
 
@@ -106,7 +106,7 @@ void Exportacion::CrearCursos()
     std::u16string outcome;
     for (;;) {
         Cursos dialog(m_userInterface, m_vtemp, tables::CURSOST2, shownAgain);
-        m_userInterface.showCourseDialog(dialog);
+        m_userInterface.runCourseDialog(dialog);
         if (!dialog.checkFailed) {
             outcome = dialog.closingMark;
             break;

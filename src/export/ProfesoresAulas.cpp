@@ -3,10 +3,10 @@
 #include "base/Clipper.h"
 #include "export/Exportacion.h"
 #include "export/StepSupport.h"
-#include "export/WorkingTables.h"
 #include "formats/Encoding.h"
 #include "formats/dbase/Table.h"
 #include "formats/dbase/TableWriter.h"
+#include "tables/WorkingTables.h"
 
 #include <unordered_map>
 

@@ -1,6 +1,7 @@
 #include "formats/Encoding.h"
 
 #include "base/Error.h"
+#include "base/Unicode.h"
 #include "platform/CodePages.h"
 
 #include <algorithm>
@@ -12,87 +13,6 @@
 namespace pasavel {
 
 namespace {
-
-constexpr char32_t replacementCharacter = 0xFFFD;
-
-// Length of the UTF-8 sequence starting at bytes[index] and its code point,
-// or 0 when the sequence is not valid UTF-8.
-std::pair<std::size_t, char32_t> decodeUtf8Sequence(std::string_view bytes, std::size_t index)
-{
-    const auto byteAt = [&](std::size_t offset) { return static_cast<unsigned char>(bytes[index + offset]); };
-    const unsigned char lead = byteAt(0);
-    if (lead < 0x80)
-        return {1, lead};
-    std::size_t length = 0;
-    char32_t codePoint = 0;
-    char32_t minimum = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, codePoint = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, codePoint = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, codePoint = lead & 0x07, minimum = 0x10000;
-    } else {
-        return {0, 0};
-    }
-    if (index + length > bytes.size())
-        return {0, 0};
-    for (std::size_t offset = 1; offset < length; ++offset) {
-        if ((byteAt(offset) & 0xC0) != 0x80)
-            return {0, 0};
-        codePoint = (codePoint << 6) | (byteAt(offset) & 0x3F);
-    }
-    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        return {0, 0};
-    return {length, codePoint};
-}
-
-void appendUtf16(std::u16string& text, char32_t codePoint)
-{
-    if (codePoint < 0x10000) {
-        text += static_cast<char16_t>(codePoint);
-    } else {
-        codePoint -= 0x10000;
-        text += static_cast<char16_t>(0xD800 + (codePoint >> 10));
-        text += static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
-    }
-}
-
-void appendUtf8(std::string& bytes, char32_t codePoint)
-{
-    if (codePoint < 0x80) {
-        bytes += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        bytes += static_cast<char>(0xC0 | (codePoint >> 6));
-        bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        bytes += static_cast<char>(0xE0 | (codePoint >> 12));
-        bytes += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        bytes += static_cast<char>(0xF0 | (codePoint >> 18));
-        bytes += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        bytes += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-}
-
-// Walks UTF-16 text by code point; a lone surrogate yields U+FFFD.
-template <typename Visit> void forEachCodePoint(std::u16string_view text, Visit visit)
-{
-    for (std::size_t index = 0; index < text.size(); ++index) {
-        const char16_t unit = text[index];
-        if (unit >= 0xD800 && unit <= 0xDBFF && index + 1 < text.size() && text[index + 1] >= 0xDC00 &&
-            text[index + 1] <= 0xDFFF) {
-            visit(0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[index + 1]) - 0xDC00));
-            ++index;
-        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            visit(replacementCharacter);
-        } else {
-            visit(unit);
-        }
-    }
-}
 
 // Windows-1252 bytes 0x80 to 0x9F; the rest of the code page equals Latin-1.
 constexpr std::array<char16_t, 32> windows1252High = {
@@ -134,47 +54,6 @@ template <typename Text> void makeRoom(Text& text, std::size_t added)
 }
 
 } // namespace
-
-bool isValidUtf8(std::string_view bytes)
-{
-    for (std::size_t index = 0; index < bytes.size();) {
-        const auto [length, codePoint] = decodeUtf8Sequence(bytes, index);
-        if (length == 0)
-            return false;
-        index += length;
-    }
-    return true;
-}
-
-std::u16string fromUtf8(std::string_view bytes)
-{
-    std::u16string text;
-    appendFromUtf8(bytes, text);
-    return text;
-}
-
-void appendFromUtf8(std::string_view bytes, std::u16string& text)
-{
-    makeRoom(text, bytes.size());
-    for (std::size_t index = 0; index < bytes.size();) {
-        const auto [length, codePoint] = decodeUtf8Sequence(bytes, index);
-        appendUtf16(text, length == 0 ? replacementCharacter : codePoint);
-        index += length == 0 ? 1 : length;
-    }
-}
-
-std::string toUtf8(std::u16string_view text)
-{
-    std::string bytes;
-    appendAsUtf8(text, bytes);
-    return bytes;
-}
-
-void appendAsUtf8(std::u16string_view text, std::string& bytes)
-{
-    makeRoom(bytes, text.size());
-    forEachCodePoint(text, [&](char32_t codePoint) { appendUtf8(bytes, codePoint); });
-}
 
 std::u16string fromWindows1252(std::string_view bytes)
 {

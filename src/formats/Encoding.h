@@ -1,19 +1,15 @@
 #pragma once
 
+#include "base/Unicode.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
 
 // Bytes become text once, on reading, and text becomes bytes once, on writing:
 // these are the only conversions between the program's UTF-16 text and the
-// byte encodings of the files it reads and writes.
+// byte encodings of the files it reads and writes (UTF-8 is base/Unicode.h's).
 namespace pasavel {
-
-bool isValidUtf8(std::string_view bytes);
-
-// Invalid sequences (and lone surrogates) become U+FFFD.
-std::u16string fromUtf8(std::string_view bytes);
-std::string toUtf8(std::u16string_view text);
 
 // Windows-1252, the code page of the working tables. The five bytes the code
 // page leaves undefined decode to the C1 control of the same value, as
@@ -28,10 +24,8 @@ std::u16string fromUtf16(std::string_view bytes, bool bigEndian);
 // The same conversions appending to a text or to bytes that the caller keeps,
 // for a reader that converts piece after piece through one buffer instead of
 // a new one each time.
-void appendFromUtf8(std::string_view bytes, std::u16string& text);
 void appendFromWindows1252(std::string_view bytes, std::u16string& text);
 void appendFromUtf16(std::string_view bytes, bool bigEndian, std::u16string& text);
-void appendAsUtf8(std::u16string_view text, std::string& bytes);
 
 // Any encoding that iconv knows by name (the name an XML declaration gives;
 // on Windows, the code page that holds it). A name with options for iconv

@@ -1,6 +1,7 @@
 #include "formats/NormalisedCopy.h"
 
 #include "base/Error.h"
+#include "formats/DocumentFileReader.h"
 #include "formats/Encoding.h"
 #include "formats/XmlDocument.h"
 #include "platform/Files.h"

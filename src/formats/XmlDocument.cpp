@@ -1,6 +1,7 @@
 #include "formats/XmlDocument.h"
 
 #include "base/Error.h"
+#include "formats/DocumentFileReader.h"
 #include "formats/Encoding.h"
 #include "platform/Files.h"
 #include "platform/PathText.h"

@@ -1,6 +1,7 @@
 #include "gui-qt/CursosGrid.h"
 
-#include "dialogs/Cursos.h"
+#include "dialogs/CourseDialog.h"
+#include "dialogs/WindowLayouts.h"
 #include "gui-qt/WindowLook.h"
 
 #include <QAbstractTableModel>
@@ -8,229 +9,86 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPointer>
-#include <QStyledItemDelegate>
 
 #include <algorithm>
-#include <array>
 
 namespace pasavel {
 
-namespace {
+namespace look = layout::courseDialog;
 
-struct ColumnLook {
-    const char* title;
-    int characters; // the width the column shows, in characters
-};
-
-constexpr std::array<ColumnLook, 4> columnLooks = {{
-    {"CÓD.RAÍCES", 10},
-    {"ESTUDIOS", 40},
-    {"NIVEL", 5},
-    {"CURSO", 3},
-}};
-
-// What the store keeps of a level and of a course number.
-int fieldWidth(const Cursos& logic, int column)
-{
-    return static_cast<int>(column == CursosGrid::nivel ? logic.nivelWidth() : logic.cursoWidth());
-}
-
-bool isEditable(int column)
-{
-    return column == CursosGrid::nivel || column == CursosGrid::curso;
-}
-
-const QColor gridBackground(0xF0, 0xFB, 0xFF);
-const QColor titleBackground(0xFE, 0xE4, 0xA9);
-const QColor alternateRow(0xCF, 0xD9, 0xFE);
-
-// The record marks of the column left of the rows: the current record, and
-// the current record while it is being edited.
-const QString currentMark = QStringLiteral("\u25B6");
-const QString editingMark = QStringLiteral("I");
-
-} // namespace
-
-// The courses as rows, read from the logic whenever the view asks.
-class CursosModel : public QAbstractTableModel {
+// The logic's rows, read whenever the view asks.
+class CoursesModel : public QAbstractTableModel {
   public:
-    // valueStored: a typed value reached the logic, which may have started
-    // editing the record with it.
-    CursosModel(Cursos& logic, CursosGrid::Guard& guard, std::function<void()> valueStored, QObject* parent)
-        : QAbstractTableModel(parent), m_logic(logic), m_guard(guard), m_valueStored(std::move(valueStored))
-    {
-    }
+    CoursesModel(const CourseGrid& grid, QObject* parent) : QAbstractTableModel(parent), m_grid(grid) {}
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
-        return parent.isValid() ? 0 : static_cast<int>(m_logic.rowCount());
+        return parent.isValid() ? 0 : static_cast<int>(m_grid.rowCount());
     }
     int columnCount(const QModelIndex& parent = {}) const override
     {
-        return parent.isValid() ? 0 : static_cast<int>(columnLooks.size());
+        return parent.isValid() ? 0 : static_cast<int>(CourseGrid::columnCount);
     }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role != Qt::DisplayRole && role != Qt::EditRole)
+        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
             return {};
-        if (!index.isValid() || index.row() >= rowCount())
-            return {};
-        const Cursos::Course course = m_logic.course(static_cast<std::size_t>(index.row()));
-        switch (index.column()) {
-        case CursosGrid::clave:
-            return toQString(course.clave);
-        case CursosGrid::estud:
-            return toQString(course.estud);
-        case CursosGrid::nivel:
-            return toQString(course.nivel);
-        default:
-            return toQString(course.curso);
-        }
+        return toQString(
+            m_grid.cells(static_cast<std::size_t>(index.row()))[static_cast<std::size_t>(index.column())]);
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation == Qt::Horizontal) {
-            if (role == Qt::DisplayRole && section >= 0 && section < columnCount())
-                return QString::fromUtf8(columnLooks[static_cast<std::size_t>(section)].title);
-            if (role == Qt::TextAlignmentRole)
-                return QVariant::fromValue(Qt::AlignCenter);
-            return {};
-        }
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::AlignCenter);
-        if (role != Qt::DisplayRole || section >= rowCount())
+        if (role != Qt::DisplayRole || section < 0)
             return {};
-        if (static_cast<std::size_t>(section) != m_logic.currentRow())
-            return QString();
-        return m_logic.isEditing() ? editingMark : currentMark;
+        if (orientation == Qt::Horizontal)
+            return section < columnCount()
+                       ? toQString(look::gridColumns[static_cast<std::size_t>(section)].title)
+                       : QVariant();
+        return section < rowCount() ? toQString(m_grid.recordMark(static_cast<std::size_t>(section)))
+                                    : QVariant();
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
-        if (!index.isValid())
-            return Qt::NoItemFlags;
-        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (isEditable(index.column()))
-            flags |= Qt::ItemIsEditable;
-        return flags;
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
     }
 
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    // Shows the rows again; reset only when their number changed, so that the
+    // view keeps where it stands.
+    void showRows()
     {
-        if (role != Qt::EditRole || !index.isValid() || !isEditable(index.column()))
-            return false;
-        const auto row = static_cast<std::size_t>(index.row());
-        const std::u16string text = toU16String(value.toString());
-        const bool stored = m_guard([&] {
-            if (m_logic.currentRow() != row)
-                m_logic.moveTo(row);
-            if (index.column() == CursosGrid::nivel)
-                m_logic.setNivel(text);
-            else
-                m_logic.setCurso(text);
-        });
-        if (stored) {
-            emit dataChanged(index, index);
-            showRecordMarks();
-            m_valueStored();
-        }
-        return stored;
-    }
-
-    void reload()
-    {
-        beginResetModel();
-        endResetModel();
-    }
-
-    // The current record or its editing state changed. The values are left
-    // alone: the view would put them back into an open editor, over what is
-    // being typed.
-    void showRecordMarks()
-    {
-        if (rowCount() > 0)
-            emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
-    }
-
-    // Values changed besides the one just typed (a cancelled record).
-    void showValues()
-    {
-        if (rowCount() == 0)
+        if (rowCount() != m_shownRows) {
+            beginResetModel();
+            m_shownRows = rowCount();
+            endResetModel();
             return;
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-        showRecordMarks();
+        }
+        if (m_shownRows == 0)
+            return;
+        emit dataChanged(index(0, 0), index(m_shownRows - 1, columnCount() - 1));
+        emit headerDataChanged(Qt::Vertical, 0, m_shownRows - 1);
     }
 
   private:
-    Cursos& m_logic;
-    CursosGrid::Guard& m_guard;
-    std::function<void()> m_valueStored;
+    const CourseGrid& m_grid;
+    int m_shownRows = 0;
 };
 
-// Edits a level or a course number in a line no longer than the field, and
-// lets Enter go on to the next column as Tab does.
-class CursosDelegate : public QStyledItemDelegate {
-  public:
-    CursosDelegate(const Cursos& logic, QObject* parent) : QStyledItemDelegate(parent), m_logic(logic) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                          const QModelIndex& index) const override
-    {
-        auto* editor = new QLineEdit(parent);
-        editor->setFrame(false);
-        editor->setMaxLength(fieldWidth(m_logic, index.column()));
-        m_openEditor = editor;
-        return editor;
-    }
-
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        auto* line = static_cast<QLineEdit*>(editor);
-        line->setText(index.data(Qt::EditRole).toString());
-        // What is typed replaces the value, as in a dataset's grid.
-        line->selectAll();
-    }
-
-    void commitOpenEditor()
-    {
-        if (QWidget* editor = m_openEditor.data()) {
-            emit commitData(editor);
-            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-        }
-    }
-
-  protected:
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                auto* editor = static_cast<QWidget*>(object);
-                emit commitData(editor);
-                emit closeEditor(editor, QAbstractItemDelegate::EditNextItem);
-                return true;
-            }
-        }
-        return QStyledItemDelegate::eventFilter(object, event);
-    }
-
-  private:
-    const Cursos& m_logic;
-    mutable QPointer<QWidget> m_openEditor;
-};
-
-CursosGrid::CursosGrid(Cursos& logic, Guard guard, QWidget* parent)
-    : QTableView(parent), m_logic(logic), m_guard(std::move(guard)),
-      m_model(new CursosModel(
-          m_logic, m_guard, [this] { emit logicChanged(); }, this)),
-      m_delegate(new CursosDelegate(logic, this))
+CursosGrid::CursosGrid(CourseDialog& dialog, QWidget* parent)
+    : QTableView(parent), m_dialog(dialog), m_model(new CoursesModel(dialog.grid(), this)),
+      m_editor(new QLineEdit(viewport()))
 {
     setModel(m_model);
-    setItemDelegate(m_delegate);
     setUpLook();
+    m_editor->setFrame(false);
+    m_editor->hide();
+    m_editor->installEventFilter(this);
+    connect(m_editor, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_dialog.grid().editorTextChanged(toU16String(text)); });
     connect(qApp, &QApplication::focusChanged, this, &CursosGrid::onFocusChanged);
 }
 
@@ -245,10 +103,8 @@ void CursosGrid::setUpLook()
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    // No editing on a click in the current cell: the view would wait for a
-    // possible double click and drop what is typed meanwhile.
-    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
-                    QAbstractItemView::EditKeyPressed);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(true);
     setWordWrap(false);
     setTextElideMode(Qt::ElideRight);
     // The columns always fill the grid's width, so nothing scrolls sideways
@@ -256,20 +112,15 @@ void CursosGrid::setUpLook()
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     QPalette colours = palette();
-    colours.setColor(QPalette::Base, gridBackground);
-    colours.setColor(QPalette::AlternateBase, alternateRow);
+    colours.setColor(QPalette::Base, toQColor(look::gridBackground));
+    colours.setColor(QPalette::AlternateBase, toQColor(look::gridAlternateRow));
     setPalette(colours);
     setAlternatingRowColors(true);
-    setUpHeaders();
-    sizeColumns();
-}
 
-void CursosGrid::setUpHeaders()
-{
     const QString titleStyle =
         QStringLiteral("background-color: %1; color: black; border: none;"
-                       " border-right: 1px solid #B4A07A; border-bottom: 1px solid #B4A07A;")
-            .arg(titleBackground.name());
+                       " border-right: 1px solid %2; border-bottom: 1px solid %2;")
+            .arg(toQColor(look::gridTitleBackground).name(), toQColor(look::gridTitleLine).name());
     setStyleSheet(QStringLiteral("QHeaderView::section { %1 font-weight: bold; padding: 0px 2px; }"
                                  " QTableCornerButton::section { %1 }")
                       .arg(titleStyle));
@@ -288,6 +139,7 @@ void CursosGrid::setUpHeaders()
     verticalHeader()->setSectionsClickable(false);
     verticalHeader()->setHighlightSections(false);
     verticalHeader()->setFixedWidth(14);
+    sizeColumns();
 }
 
 void CursosGrid::sizeColumns()
@@ -297,175 +149,159 @@ void CursosGrid::sizeColumns()
     const QFontMetrics titleMetrics(bold);
     const int characterWidth = fontMetrics().horizontalAdvance(QLatin1Char('0'));
     QHeaderView* header = horizontalHeader();
-    for (std::size_t column = 0; column < columnLooks.size(); ++column) {
-        const ColumnLook& look = columnLooks[column];
-        const int width = std::max(look.characters * characterWidth + 8,
-                                   titleMetrics.horizontalAdvance(QString::fromUtf8(look.title)) + 10);
+    for (std::size_t column = 0; column < look::gridColumns.size(); ++column) {
+        const auto& columnLook = look::gridColumns[column];
+        const int width = std::max(columnLook.characters * characterWidth + 8,
+                                   titleMetrics.horizontalAdvance(toQString(columnLook.title)) + 10);
         header->resizeSection(static_cast<int>(column), width);
         header->setSectionResizeMode(static_cast<int>(column), QHeaderView::Fixed);
     }
-    header->setSectionResizeMode(estud, QHeaderView::Stretch);
+    header->setSectionResizeMode(CourseGrid::estud, QHeaderView::Stretch);
 }
 
 void CursosGrid::start()
 {
-    reload();
     m_started = true;
-    const QWidget* focused = QApplication::focusWidget();
-    if (focused != nullptr && (focused == this || isAncestorOf(focused)))
-        focusMoved(true);
+    showLogicState();
 }
 
-void CursosGrid::reload()
+std::size_t CursosGrid::pageRows() const
 {
-    const int column = currentColumn();
-    m_following = true;
-    m_model->reload();
-    if (m_model->rowCount() > 0)
-        setCurrentIndex(m_model->index(static_cast<int>(m_logic.currentRow()), column));
-    m_following = false;
-    showLogicState();
+    return static_cast<std::size_t>(
+        std::max(1, viewport()->height() / verticalHeader()->defaultSectionSize()));
 }
 
 void CursosGrid::showLogicState()
 {
-    m_model->showValues();
-    if (m_model->rowCount() == 0)
+    const CourseGrid& grid = m_dialog.grid();
+    m_following = true;
+    m_model->showRows();
+    if (grid.rowCount() > 0) {
+        const QModelIndex current = m_model->index(static_cast<int>(grid.currentRow()), grid.currentColumn());
+        setCurrentIndex(current);
+        scrollTo(current);
+    }
+    showEditor();
+    m_following = false;
+}
+
+void CursosGrid::showEditor()
+{
+    const CourseGrid& grid = m_dialog.grid();
+    if (!grid.editorOpen()) {
+        // The keyboard goes back to the grid before the editor goes: hiding
+        // the control that has it would move it on to the next control.
+        if (m_editor->hasFocus())
+            setFocus(Qt::OtherFocusReason);
+        m_editor->hide();
         return;
-    const int row = static_cast<int>(m_logic.currentRow());
-    if (row >= m_model->rowCount())
+    }
+    const QModelIndex cell = m_model->index(static_cast<int>(grid.editorRow()), grid.editorColumn());
+    if (m_editor->isVisible())
         return;
-    if (!currentIndex().isValid() || currentIndex().row() != row) {
-        m_following = true;
-        setCurrentIndex(m_model->index(row, currentColumn()));
-        m_following = false;
+    m_editor->setMaxLength(static_cast<int>(grid.maxLength(grid.editorColumn())));
+    m_editor->setText(toQString(grid.editorText()));
+    if (grid.editorSelectsAll())
+        m_editor->selectAll();
+    else
+        m_editor->end(false);
+    m_editor->setGeometry(visualRect(cell).adjusted(1, 1, -1, -1));
+    m_editor->show();
+    m_editor->setFocus(Qt::OtherFocusReason);
+}
+
+bool CursosGrid::handleKey(QKeyEvent* event)
+{
+    const KeyOutcome outcome = m_dialog.gridKey(toKeyPress(*event), pageRows());
+    if (outcome == KeyOutcome::notHandled)
+        return false;
+    if (m_dialog.finished()) {
+        emit logicChanged();
+        return true;
     }
-    scrollTo(currentIndex());
-}
-
-void CursosGrid::commitEditor()
-{
-    if (state() == QAbstractItemView::EditingState)
-        m_delegate->commitOpenEditor();
-}
-
-int CursosGrid::currentColumn() const
-{
-    return currentIndex().isValid() ? std::max<int>(currentIndex().column(), nivel) : nivel;
-}
-
-void CursosGrid::moveToCell(int row, int column)
-{
-    setCurrentIndex(m_model->index(row, column));
-}
-
-QModelIndex CursosGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
-{
-    const QModelIndex current = currentIndex();
-    if (!current.isValid())
-        return QTableView::moveCursor(action, modifiers);
-    const int row = current.row();
-    const int lastRow = m_model->rowCount() - 1;
-    switch (action) {
-    case MoveNext:
-        if (current.column() < curso)
-            return m_model->index(row, curso);
-        return row < lastRow ? m_model->index(row + 1, nivel) : current;
-    case MovePrevious:
-        if (current.column() > nivel)
-            return m_model->index(row, nivel);
-        return row > 0 ? m_model->index(row - 1, curso) : current;
-    default: {
-        // Whatever else moves the cursor, it does not move it into the key
-        // columns.
-        const QModelIndex moved = QTableView::moveCursor(action, modifiers);
-        if (moved.isValid() && moved.column() < nivel)
-            return m_model->index(moved.row(), nivel);
-        return moved;
-    }
-    }
+    showLogicState();
+    emit logicChanged();
+    if (outcome == KeyOutcome::focusNext || outcome == KeyOutcome::focusPrevious)
+        QWidget::focusNextPrevChild(outcome == KeyOutcome::focusNext);
+    return true;
 }
 
 void CursosGrid::keyPressEvent(QKeyEvent* event)
 {
-    const bool editing = state() == QAbstractItemView::EditingState;
-    if (!editing && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        const QModelIndex next = moveCursor(MoveNext, event->modifiers());
-        if (next.isValid())
-            setCurrentIndex(next);
-        event->accept();
-        return;
-    }
-    if (!editing && event->key() == Qt::Key_Escape) {
-        // Escape drops the changes of the current record, as the navigator's
-        // cancel does.
-        m_guard([&] { m_logic.cancel(); });
+    const QString text = event->text();
+    const bool typed = text.size() == 1 && text.at(0).isPrint() &&
+                       (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0 &&
+                       event->key() != Qt::Key_Space;
+    if (typed || (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier)) {
+        m_dialog.grid().type(text.at(0).unicode());
         showLogicState();
         emit logicChanged();
         event->accept();
         return;
     }
-    QTableView::keyPressEvent(event);
+    if (handleKey(event))
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool CursosGrid::event(QEvent* event)
+{
+    // Tab and Shift+Tab belong to the grid, which says when they leave it;
+    // the window would otherwise move the keyboard on before the grid sees
+    // them.
+    if (event->type() == QEvent::KeyPress && m_started) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            handleKey(key);
+            return true;
+        }
+    }
+    return QTableView::event(event);
+}
+
+bool CursosGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_editor && event->type() == QEvent::KeyPress)
+        return handleKey(static_cast<QKeyEvent*>(event));
+    return QTableView::eventFilter(watched, event);
 }
 
 void CursosGrid::mousePressEvent(QMouseEvent* event)
 {
+    setFocus(Qt::MouseFocusReason);
     const QModelIndex pressed = indexAt(event->position().toPoint());
-    if (pressed.isValid() && pressed.column() < nivel) {
-        // A click on a key or on the studies picks the row only.
-        setFocus(Qt::MouseFocusReason);
-        moveToCell(pressed.row(), currentColumn());
-        event->accept();
-        return;
-    }
-    QTableView::mousePressEvent(event);
-}
-
-void CursosGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
-{
-    QTableView::currentChanged(current, previous);
-    if (m_following || !current.isValid())
-        return;
-    const auto row = static_cast<std::size_t>(current.row());
-    m_guard([&] {
-        if (m_logic.currentRow() != row)
-            m_logic.moveTo(row);
-        if (previous.isValid() && previous.column() != current.column())
-            m_logic.CursosTDBGridColEnter();
-    });
-    m_model->showRecordMarks();
+    if (pressed.isValid())
+        m_dialog.grid().click(static_cast<std::size_t>(pressed.row()), pressed.column(), false);
+    showLogicState();
     emit logicChanged();
+    event->accept();
 }
 
-void CursosGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+void CursosGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // Enter in the last cell commits and stays there.
-    if (hint == QAbstractItemDelegate::EditNextItem && moveCursor(MoveNext, Qt::NoModifier) == currentIndex())
-        hint = QAbstractItemDelegate::NoHint;
-    QTableView::closeEditor(editor, hint);
+    const QModelIndex pressed = indexAt(event->position().toPoint());
+    if (pressed.isValid())
+        m_dialog.grid().click(static_cast<std::size_t>(pressed.row()), pressed.column(), true);
+    showLogicState();
+    emit logicChanged();
+    event->accept();
 }
 
 void CursosGrid::onFocusChanged(QWidget*, QWidget* now)
 {
     // A window that opens above the dialog, or a click in another window, is
     // no move of the focus between the dialog's controls.
-    if (!m_started || now == nullptr || now->window() != window())
+    if (!m_started || m_following || now == nullptr || now->window() != window())
         return;
     const bool inside = now == this || isAncestorOf(now);
-    if (inside != m_hasFocus)
-        focusMoved(inside);
-}
-
-void CursosGrid::focusMoved(bool inside)
-{
-    m_hasFocus = inside;
-    m_guard([&] {
-        if (inside)
-            m_logic.CursosTDBGridEnter();
-        else
-            m_logic.CursosTDBGridExit();
-    });
-    m_model->showRecordMarks();
+    if (inside == m_dialog.grid().hasFocus())
+        return;
+    if (inside)
+        m_dialog.grid().focusEntered();
+    else
+        m_dialog.grid().focusLeft();
+    showLogicState();
     emit logicChanged();
 }
 

@@ -12,19 +12,6 @@ namespace pasavel {
 
 namespace {
 
-QString pageOf(HelpTopic topic)
-{
-    switch (topic) {
-    case HelpTopic::mainWindow:
-        return QStringLiteral("topic1.html");
-    case HelpTopic::frameDialog:
-        return QStringLiteral("topic3.html");
-    case HelpTopic::contents:
-        break;
-    }
-    return QStringLiteral("index.html");
-}
-
 QString toQString(const std::filesystem::path& path)
 {
     return QString::fromStdU16String(path.generic_u16string());
@@ -32,13 +19,8 @@ QString toQString(const std::filesystem::path& path)
 
 } // namespace
 
-std::filesystem::path helpFolder(const std::filesystem::path& programDirectory)
-{
-    return programDirectory / "RAICES";
-}
-
-HelpWindow::HelpWindow(const std::filesystem::path& folder, QWidget* owner)
-    : QWidget(owner, Qt::Window), m_folder(toQString(folder)), m_browser(new QTextBrowser(this))
+HelpWindow::HelpWindow(const std::filesystem::path& programDirectory, QWidget* owner)
+    : QWidget(owner, Qt::Window), m_programDirectory(programDirectory), m_browser(new QTextBrowser(this))
 {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("Ayuda de Pasavel"));
@@ -56,7 +38,7 @@ HelpWindow::HelpWindow(const std::filesystem::path& folder, QWidget* owner)
     connect(m_browser, &QTextBrowser::forwardAvailable, forwardButton, &QPushButton::setEnabled);
 
     m_browser->setObjectName(QStringLiteral("HelpBrowser"));
-    m_browser->setSearchPaths({m_folder});
+    m_browser->setSearchPaths({toQString(helpFolder(m_programDirectory))});
     m_browser->setOpenLinks(true);
     m_browser->setOpenExternalLinks(false);
 
@@ -72,15 +54,14 @@ HelpWindow::HelpWindow(const std::filesystem::path& folder, QWidget* owner)
 
 void HelpWindow::showTopic(HelpTopic topic)
 {
-    const QString page = QDir(m_folder).filePath(pageOf(topic));
-    if (!QFileInfo::exists(page)) {
-        m_browser->setHtml(QStringLiteral("<h2>Ayuda no disponible</h2><p>No se encuentra la página de ayuda "
-                                          "«%1». Las páginas de ayuda deben estar en la carpeta RAICES junto "
-                                          "al programa.</p>")
-                               .arg(page.toHtmlEscaped()));
+    const std::filesystem::path page = helpPage(m_programDirectory, topic);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(page, error)) {
+        m_browser->setHtml(QStringLiteral("<h2>Ayuda no disponible</h2><p>%1</p>")
+                               .arg(QString::fromStdU16String(missingHelpPageMessage(page)).toHtmlEscaped()));
         return;
     }
-    m_browser->setSource(QUrl::fromLocalFile(page));
+    m_browser->setSource(QUrl::fromLocalFile(toQString(page)));
 }
 
 void HelpWindow::onContentsClicked()

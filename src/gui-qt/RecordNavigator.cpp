@@ -1,5 +1,8 @@
 #include "gui-qt/RecordNavigator.h"
 
+#include "dialogs/WindowLayouts.h"
+#include "gui-qt/WindowLook.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
@@ -10,24 +13,6 @@ namespace pasavel {
 
 namespace {
 
-struct ButtonLook {
-    const char* name;
-    const char* hint;
-};
-
-constexpr std::array<ButtonLook, RecordNavigator::buttonCount> looks = {{
-    {"First", "Move to first record"},
-    {"BackTen", "Move backward 10 records"},
-    {"Prior", "Move to prior record"},
-    {"Next", "Move to next record"},
-    {"ForwardTen", "Move forward 10 records"},
-    {"Last", "Move to last record"},
-    {"Edit", "Edit current record"},
-    {"Post", "Post changes of current record"},
-    {"Cancel", "Cancel changes made to current record"},
-    {"Refresh", "Refresh the contents of the dataset"},
-}};
-
 constexpr int glyphSize = 16;
 
 // A triangle pointing left or right, its flat side at x.
@@ -37,9 +22,9 @@ QPolygonF arrowHead(qreal x, bool pointsRight)
     return QPolygonF({QPointF(x, 3.5), QPointF(tip, 8), QPointF(x, 12.5)});
 }
 
-void drawGlyph(QPainter& painter, RecordNavigator::Button which)
+void drawGlyph(QPainter& painter, NavigatorButton which)
 {
-    using Button = RecordNavigator::Button;
+    using Button = NavigatorButton;
     painter.setBrush(Qt::black);
     painter.setPen(Qt::NoPen);
     switch (which) {
@@ -90,7 +75,7 @@ void drawGlyph(QPainter& painter, RecordNavigator::Button which)
     }
 }
 
-QIcon glyph(RecordNavigator::Button which)
+QIcon glyph(NavigatorButton which)
 {
     QPixmap pixmap(glyphSize, glyphSize);
     pixmap.fill(Qt::transparent);
@@ -104,11 +89,12 @@ QIcon glyph(RecordNavigator::Button which)
 
 RecordNavigator::RecordNavigator(QWidget* parent) : QWidget(parent)
 {
-    for (std::size_t index = 0; index < buttonCount; ++index) {
-        const auto which = static_cast<Button>(index);
+    for (std::size_t index = 0; index < navigatorButtonCount; ++index) {
+        const auto which = static_cast<NavigatorButton>(index);
+        const auto& look = layout::courseDialog::navigatorButtons[index];
         auto* button = new QToolButton(this);
-        button->setObjectName(QLatin1String(looks[index].name));
-        button->setToolTip(QLatin1String(looks[index].hint));
+        button->setObjectName(toQString(look.name));
+        button->setToolTip(toQString(look.hint));
         button->setIcon(glyph(which));
         button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QToolButton::clicked, this, [this, which] { emit pressed(which); });
@@ -120,27 +106,18 @@ void RecordNavigator::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     // The buttons share the width evenly; the odd pixels go to whole buttons.
-    const double share = static_cast<double>(width()) / buttonCount;
-    for (std::size_t index = 0; index < buttonCount; ++index) {
+    const double share = static_cast<double>(width()) / navigatorButtonCount;
+    for (std::size_t index = 0; index < navigatorButtonCount; ++index) {
         const int left = static_cast<int>(std::lround(share * static_cast<double>(index)));
         const int right = static_cast<int>(std::lround(share * static_cast<double>(index + 1)));
         m_buttons[index]->setGeometry(left, 0, right - left, height());
     }
 }
 
-void RecordNavigator::showPosition(bool open, std::size_t recordCount, std::size_t current, bool editing)
+void RecordNavigator::showState(const CourseDialog& dialog)
 {
-    const bool hasRecords = open && recordCount > 0;
-    const bool canGoBack = hasRecords && current > 0;
-    const bool canGoOn = hasRecords && current + 1 < recordCount;
-    for (Button which : {Button::first, Button::backTen, Button::prior})
-        button(which)->setEnabled(canGoBack);
-    for (Button which : {Button::next, Button::forwardTen, Button::last})
-        button(which)->setEnabled(canGoOn);
-    button(Button::edit)->setEnabled(hasRecords && !editing);
-    button(Button::post)->setEnabled(hasRecords && editing);
-    button(Button::cancel)->setEnabled(hasRecords && editing);
-    button(Button::refresh)->setEnabled(open);
+    for (std::size_t index = 0; index < navigatorButtonCount; ++index)
+        m_buttons[index]->setEnabled(dialog.navigatorEnabled(static_cast<NavigatorButton>(index)));
 }
 
 } // namespace pasavel

@@ -1,9 +1,12 @@
 #include "gui-qt/TMForm.h"
 
 #include "base/Error.h"
-#include "dialogs/Cursos.h"
-#include "dialogs/Plantihoras.h"
-#include "gui-qt/GradientPanel.h"
+#include "base/Unicode.h"
+#include "dialogs/CourseDialog.h"
+#include "dialogs/FrameDialog.h"
+#include "dialogs/Help.h"
+#include "dialogs/MainWindow.h"
+#include "dialogs/WindowLayouts.h"
 #include "gui-qt/HelpWindow.h"
 #include "gui-qt/HostWindow.h"
 #include "gui-qt/TControlCursos.h"
@@ -15,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -30,61 +32,15 @@ namespace pasavel {
 
 namespace {
 
-const QString applicationTitle = QStringLiteral("Pasavel");
-
 // How often an embedded window looks whether its host is still there: a
 // host that dies takes our window with it, and nothing else tells us.
 constexpr int hostWatchInterval = 500; // milliseconds
 
-const QColor panelStart(0xF9, 0xD3, 0x7D);
-const QColor panelMiddle(0xFF, 0xFF, 0xFF);
-const QColor panelEnd(0xFF, 0xEE, 0xDD);
-const QColor bottomStart(0xC2, 0xCD, 0xFE);
-const QColor bottomMiddle(0xCF, 0xF2, 0xFE);
-const QColor bottomEnd(0xCC, 0xD8, 0xE6);
+namespace look = layout::mainWindow;
 
 std::filesystem::path toPath(const QString& file)
 {
     return std::filesystem::path(QFile::encodeName(file).toStdString());
-}
-
-QFont headingFont()
-{
-    QFont font;
-    font.setFamilies(
-        {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    font.setPointSize(12);
-    font.setBold(true);
-    return font;
-}
-
-QLabel* addHeading(QWidget* panel, const char* name, const QString& text, const QRect& geometry)
-{
-    auto* label = new QLabel(text, panel);
-    label->setObjectName(QLatin1String(name));
-    label->setFont(headingFont());
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setGeometry(geometry);
-    return label;
-}
-
-QPushButton* addButton(QWidget* panel, const char* name, const QString& text, const QRect& geometry)
-{
-    auto* button = new QPushButton(text, panel);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(geometry);
-    return button;
-}
-
-// A button of a standard kind: the platform's glyph for that kind beside the
-// caption.
-QPushButton* addKindButton(QWidget* panel, const char* name, const QString& text,
-                           QStyle::StandardPixmap glyph, const QRect& geometry)
-{
-    QPushButton* button = addButton(panel, name, text, geometry);
-    button->setIcon(panel->style()->standardIcon(glyph, nullptr, button));
-    return button;
 }
 
 // Shows a dialog of an embedded window above the host, centred on the
@@ -169,64 +125,19 @@ TMForm::~TMForm()
 
 void TMForm::buildWindow()
 {
-    setObjectName(QStringLiteral("MForm"));
-    setWindowTitle(QStringLiteral("Exportar e importar datos entre Velmora y Raíces"));
-    setFont(windowFont());
-    setFixedSize(632, 266);
-    buildExportPanel();
-    buildImportPanel();
-    buildBottomPanel();
+    m_parts = std::make_unique<WindowParts>(this, look::window);
+    m_exportButton = m_parts->button(look::exportButton);
+    m_importButton = m_parts->button(look::importButton);
+    // Enter presses the button that has the keyboard.
+    for (const layout::Button& button : look::window.buttons)
+        m_parts->button(button.name)->setAutoDefault(true);
+    connect(m_exportButton, &QPushButton::clicked, this, &TMForm::onExportClicked);
+    connect(m_importButton, &QPushButton::clicked, this, &TMForm::onImportClicked);
+    connect(m_parts->button(look::closeButton), &QPushButton::clicked, this, &TMForm::onCloseClicked);
+    connect(m_parts->button(look::helpButton), &QPushButton::clicked, this, &TMForm::onHelpClicked);
 
     auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(helpKey, &QShortcut::activated, this, &TMForm::onHelpKeyPressed);
-}
-
-void TMForm::buildExportPanel()
-{
-    auto* panel = new GradientPanel(panelStart, panelMiddle, panelEnd, this);
-    panel->setObjectName(QStringLiteral("Draw3D2"));
-    panel->setGeometry(1, 0, 315, 169);
-    addHeading(panel, "Label3", QStringLiteral("Transformar datos desde Raíces hacia Velmora "),
-               {24, 24, 265, 57});
-    m_exportButton =
-        addKindButton(panel, "BExportar", QStringLiteral("OK"), QStyle::SP_DialogOkButton, {96, 120, 89, 25});
-    connect(m_exportButton, &QPushButton::clicked, this, &TMForm::onExportClicked);
-}
-
-void TMForm::buildImportPanel()
-{
-    auto* panel = new GradientPanel(panelStart, panelMiddle, panelEnd, this);
-    panel->setObjectName(QStringLiteral("Draw3D3"));
-    panel->setGeometry(316, 0, 317, 169);
-    addHeading(panel, "Label4", QStringLiteral("Transformar datos desde Velmora hacia Raíces"),
-               {8, 24, 305, 57});
-    m_importButton =
-        addKindButton(panel, "BImportar", QStringLiteral("OK"), QStyle::SP_DialogOkButton, {96, 120, 89, 25});
-    connect(m_importButton, &QPushButton::clicked, this, &TMForm::onImportClicked);
-}
-
-void TMForm::buildBottomPanel()
-{
-    auto* panel = new GradientPanel(bottomStart, bottomMiddle, bottomEnd, this);
-    panel->setObjectName(QStringLiteral("Draw3D1"));
-    panel->setGeometry(0, 168, 633, 97);
-
-    auto* version = new QLabel(QStringLiteral("Pasavel para ZT07 V-1.0"), panel);
-    version->setObjectName(QStringLiteral("Label1"));
-    QFont boldFont = version->font();
-    boldFont.setBold(true);
-    version->setFont(boldFont);
-    QPalette redText = version->palette();
-    redText.setColor(QPalette::WindowText, Qt::red);
-    version->setPalette(redText);
-    version->move(1, 72);
-    version->adjustSize();
-
-    auto* closeButton = addKindButton(panel, "BClose", QStringLiteral("&Salir"), QStyle::SP_DialogCloseButton,
-                                      {256, 32, 89, 25});
-    connect(closeButton, &QPushButton::clicked, this, &TMForm::onCloseClicked);
-    auto* helpButton = addButton(panel, "Button1", QStringLiteral("F1 AYUDA"), {264, 67, 75, 19});
-    connect(helpButton, &QPushButton::clicked, this, &TMForm::onHelpClicked);
 }
 
 QFileDialog& TMForm::openDialog()
@@ -236,14 +147,14 @@ QFileDialog& TMForm::openDialog()
     // Qt's own dialog on every platform: the same look everywhere, and a
     // name typed for a file that does not exist is accepted, so that the run
     // itself can say that it does not exist.
-    m_openDialog = std::make_unique<QFileDialog>(
-        dialogOwner(), QStringLiteral("Seleccione el Archivo XML obtenido de RAÍCES"));
+    m_openDialog = std::make_unique<QFileDialog>(dialogOwner(), toQString(look::fileDialogTitle));
     m_openDialog->setObjectName(QStringLiteral("OpenDialogXML"));
     m_openDialog->setOption(QFileDialog::DontUseNativeDialog);
     m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
     m_openDialog->setFileMode(QFileDialog::AnyFile);
-    m_openDialog->setNameFilter(QStringLiteral("*.xml (*.xml)"));
-    m_openDialog->setDefaultSuffix(QStringLiteral("xml"));
+    m_openDialog->setNameFilter(toQString(look::fileFilter) + QStringLiteral(" (") +
+                                toQString(look::fileFilter) + QStringLiteral(")"));
+    m_openDialog->setDefaultSuffix(toQString(look::defaultExtension));
     placeDialog(m_openDialog.get());
     return *m_openDialog;
 }
@@ -272,9 +183,7 @@ void TMForm::FormCreate()
     }
     const std::uint64_t handle = *m_commandLine.hostWindow;
     if (!hostWindowExists(handle)) {
-        m_startupError = QStringLiteral("No existe ninguna ventana con el identificador %1 para alojar el "
-                                        "programa. El programa seguirá como una ventana independiente.")
-                             .arg(QString::number(handle, 16).toUpper());
+        m_startupError = toQString(missingHostWindowMessage(handle));
         centreOnScreen(this);
         return;
     }
@@ -317,22 +226,22 @@ void TMForm::showEvent(QShowEvent* event)
 void TMForm::onFirstShown()
 {
     if (!m_startupError.isEmpty())
-        showBox(true, m_startupError);
+        showError(toU16String(m_startupError));
     m_form.FormShow(m_commandLine);
 }
 
 void TMForm::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    if (m_closed)
+    if (windowClosed())
         return;
-    m_closed = true;
+    markWindowClosed();
     if (m_hostWatch != nullptr)
         m_hostWatch->stop();
     try {
         m_form.FormClose();
     } catch (const Error& error) {
-        showBox(true, QString::fromUtf8(error.what()));
+        showBox({Box::Kind::error, layout::applicationTitle, fromUtf8(error.what()), {}});
     }
     emit mainWindowClosed();
 }
@@ -373,8 +282,7 @@ void TMForm::onHelpKeyPressed()
 void TMForm::showHelpTopic(HelpTopic topic)
 {
     if (!m_helpWindow) {
-        m_helpWindow =
-            std::make_unique<HelpWindow>(helpFolder(m_form.paths().programDirectory), dialogOwner());
+        m_helpWindow = std::make_unique<HelpWindow>(m_form.paths().programDirectory, dialogOwner());
         placeDialog(m_helpWindow.get());
     }
     m_helpWindow->showTopic(topic);
@@ -390,11 +298,13 @@ void TMForm::onHostWindowCheck()
         close();
 }
 
-std::optional<std::filesystem::path> TMForm::chooseExchangeFile()
+std::optional<std::filesystem::path> TMForm::pickPath(Pick what)
 {
-    // Once the window has closed (its host went away) nothing more is asked.
-    if (m_closed)
-        return std::nullopt;
+    return what == Pick::exchangeFile ? pickExchangeFile() : pickWorkingFolder();
+}
+
+std::optional<std::filesystem::path> TMForm::pickExchangeFile()
+{
     QFileDialog& dialog = openDialog();
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
@@ -404,20 +314,10 @@ std::optional<std::filesystem::path> TMForm::chooseExchangeFile()
     return toPath(files.first());
 }
 
-std::optional<std::filesystem::path> TMForm::chooseWorkingFolder(std::u16string_view problem)
+std::optional<std::filesystem::path> TMForm::pickWorkingFolder()
 {
-    if (m_closed)
-        return std::nullopt;
-    QMessageBox question(QMessageBox::Warning, applicationTitle,
-                         toQString(problem) +
-                             QStringLiteral("\n\n¿Quiere elegir otra carpeta de trabajo? Pasavel "
-                                            "la recordará para las próximas veces."),
-                         QMessageBox::Ok | QMessageBox::Cancel, dialogOwner());
-    placeDialog(&question);
-    if (question.exec() != QMessageBox::Ok)
-        return std::nullopt;
     // Qt's own dialog, as for the exchange file.
-    QFileDialog folders(dialogOwner(), QStringLiteral("Seleccione la carpeta de trabajo de Velmora"));
+    QFileDialog folders(dialogOwner(), toQString(look::folderDialogTitle));
     folders.setObjectName(QStringLiteral("OpenDialogVTEMP"));
     folders.setOption(QFileDialog::DontUseNativeDialog);
     folders.setFileMode(QFileDialog::Directory);
@@ -429,79 +329,42 @@ std::optional<std::filesystem::path> TMForm::chooseWorkingFolder(std::u16string_
     return toPath(folders.selectedFiles().first());
 }
 
-void TMForm::showMessage(std::u16string_view text)
+bool TMForm::showBox(const Box& box)
 {
-    if (!m_closed)
-        showBox(false, toQString(text));
-}
-
-void TMForm::showError(std::u16string_view text)
-{
-    if (!m_closed)
-        showBox(true, toQString(text));
-}
-
-bool TMForm::askOkCancel(std::u16string_view caption, std::u16string_view text)
-{
-    if (m_closed)
-        return false;
-    QMessageBox question(QMessageBox::Warning, toQString(caption), toQString(text),
-                         QMessageBox::Ok | QMessageBox::Cancel, dialogOwner());
-    placeDialog(&question);
-    return question.exec() == QMessageBox::Ok;
-}
-
-void TMForm::showCourseDialog(Cursos& dialog)
-{
-    // Once the window has closed (its host went away) nobody can answer:
-    // the export ends as after a forced exit, and the codings kept from
-    // earlier exports stay as they are.
-    if (m_closed) {
-        dialog.forcedExitClick();
-        return;
+    const auto& [kind, caption, text, details] = box;
+    const QMessageBox::Icon icon = kind == Box::Kind::error      ? QMessageBox::Critical
+                                   : kind == Box::Kind::question ? QMessageBox::Warning
+                                                                 : QMessageBox::Information;
+    const QMessageBox::StandardButtons buttons =
+        kind == Box::Kind::question ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok;
+    QMessageBox shown(icon, toQString(caption), toQString(text), buttons, dialogOwner());
+    // What the run wrote, behind the box's "Mostrar detalles..." button.
+    if (!details.empty()) {
+        QStringList lines;
+        for (const std::u16string& line : details)
+            lines << toQString(line);
+        shown.setDetailedText(lines.join(QLatin1Char('\n')));
+        // Room for the summary's lines, which name folders and files.
+        shown.setStyleSheet(QStringLiteral("QTextEdit { min-width: 520px; min-height: 220px; }"));
     }
+    placeDialog(&shown);
+    return shown.exec() == QMessageBox::Ok;
+}
+
+void TMForm::runModal(CourseDialog& dialog)
+{
     TControlCursos window(dialog, dialogOwner());
     placeDialog(&window);
     connect(&window, &TControlCursos::helpRequested, this, [this] { showHelpTopic(HelpTopic::mainWindow); });
     window.exec();
-    window.rethrowFailure();
 }
 
-void TMForm::showFrameDialog(Plantihoras& dialog)
+void TMForm::runModal(FrameDialog& dialog)
 {
-    if (m_closed) {
-        dialog.abandon(u"La ventana de Pasavel se ha cerrado antes de elegir los marcos horarios.");
-        return;
-    }
-    TPlantillas window(dialog, *this, dialogOwner());
+    TPlantillas window(dialog, dialogOwner());
     placeDialog(&window);
     connect(&window, &TPlantillas::helpRequested, this, [this] { showHelpTopic(HelpTopic::frameDialog); });
     window.exec();
-    window.rethrowFailure();
-}
-
-void TMForm::showBox(bool error, const QString& text, const QString& details)
-{
-    QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Information, applicationTitle, text,
-                    QMessageBox::Ok, dialogOwner());
-    // What the run wrote, behind the box's "Mostrar detalles..." button.
-    if (!details.isEmpty()) {
-        box.setDetailedText(details);
-        // Room for the summary's lines, which name folders and files.
-        box.setStyleSheet(QStringLiteral("QTextEdit { min-width: 520px; min-height: 220px; }"));
-    }
-    placeDialog(&box);
-    box.exec();
-}
-
-void TMForm::showCompletion(const std::vector<std::u16string>& summary)
-{
-    if (m_closed)
-        return;
-    QStringList lines;
-    for (const std::u16string& line : summary)
-        lines << toQString(line);
-    showBox(false, QStringLiteral("Proceso finalizado"), lines.join(QLatin1Char('\n')));
 }
 
 void TMForm::setBusy(bool busy)
@@ -519,6 +382,8 @@ void TMForm::disableRunButtons()
 {
     m_exportButton->setEnabled(false);
     m_importButton->setEnabled(false);
+    // The keyboard goes on where it still can do something.
+    m_parts->button(focusAfterCompletedRun)->setFocus(Qt::OtherFocusReason);
 }
 
 void TMForm::closeMainWindow()

@@ -3,8 +3,10 @@
 #include "app/CommandLine.h"
 #include "app/MainForm.h"
 #include "app/ProgramPaths.h"
-#include "base/UserInterface.h"
+#include "dialogs/Help.h"
+#include "dialogs/WindowInterface.h"
 #include "gui-qt/HelpWindow.h"
+#include "gui-qt/WindowLook.h"
 
 #include <QString>
 #include <QWidget>
@@ -23,7 +25,7 @@ namespace pasavel {
 // the core's (MainForm); this class only shows its dialogs and messages.
 // With a host window on the command line it lives inside that window,
 // without a border, and closes itself at the end of the run.
-class TMForm : public QWidget, public UserInterface {
+class TMForm : public QWidget, public WindowInterface {
     Q_OBJECT
   public:
     TMForm(CommandLine commandLine, ProgramPaths paths, QWidget* parent = nullptr);
@@ -42,14 +44,6 @@ class TMForm : public QWidget, public UserInterface {
     // Opens the program's help at a topic, in its one help window.
     void showHelpTopic(HelpTopic topic);
 
-    std::optional<std::filesystem::path> chooseExchangeFile() override;
-    std::optional<std::filesystem::path> chooseWorkingFolder(std::u16string_view problem) override;
-    void showMessage(std::u16string_view text) override;
-    void showError(std::u16string_view text) override;
-    void showCompletion(const std::vector<std::u16string>& summary) override;
-    bool askOkCancel(std::u16string_view caption, std::u16string_view text) override;
-    void showCourseDialog(Cursos& dialog) override;
-    void showFrameDialog(Plantihoras& dialog) override;
     void setBusy(bool busy) override;
     void disableRunButtons() override;
     void closeMainWindow() override;
@@ -72,15 +66,19 @@ class TMForm : public QWidget, public UserInterface {
     void onHelpKeyPressed();
     void onHostWindowCheck();
 
+  protected:
+    bool showBox(const Box& box) override;
+    std::optional<std::filesystem::path> pickPath(Pick what) override;
+    void runModal(CourseDialog& dialog) override;
+    void runModal(FrameDialog& dialog) override;
+
   private:
+    std::optional<std::filesystem::path> pickExchangeFile();
+    std::optional<std::filesystem::path> pickWorkingFolder();
     void FormCreate();
     void buildWindow();
-    void buildExportPanel();
-    void buildImportPanel();
-    void buildBottomPanel();
     QFileDialog& openDialog();
     void embedInto(std::uint64_t handle);
-    void showBox(bool error, const QString& text, const QString& details = {});
 
     CommandLine m_commandLine;
     MainForm m_form;
@@ -88,6 +86,7 @@ class TMForm : public QWidget, public UserInterface {
     // so that it opens where the user last looked.
     std::unique_ptr<QFileDialog> m_openDialog;
     std::unique_ptr<HelpWindow> m_helpWindow;
+    std::unique_ptr<WindowParts> m_parts;
     QPushButton* m_exportButton = nullptr;
     QPushButton* m_importButton = nullptr;
     // The host's window as Qt knows it; it holds our native window while we
@@ -99,7 +98,6 @@ class TMForm : public QWidget, public UserInterface {
     QString m_startupError;
     bool m_shownBefore = false;
     bool m_busy = false;
-    bool m_closed = false;
 };
 
 } // namespace pasavel

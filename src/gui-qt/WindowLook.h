@@ -1,46 +1,62 @@
 #pragma once
 
+#include "dialogs/Keys.h"
+#include "dialogs/WindowLayouts.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
 
+#include <map>
 #include <string>
 #include <string_view>
 
+class QKeyEvent;
 class QLabel;
+class QPushButton;
 class QWidget;
 
-// What the program's windows share: their font, their colours and the
-// conversions between the core's UTF-16 texts and Qt's.
+// What the program's Qt windows share: building a window from its declared
+// layout, the conversions of colours, fonts, keys and texts between the core
+// and Qt.
 namespace pasavel {
 
+QColor toQColor(layout::Colour colour);
+QFont toQFont(const layout::Font& font);
 // The windows' own font; the families after the first stand in for it where
 // it is not installed.
 QFont windowFont();
 
-// The named colours the windows use.
-namespace colours {
-inline const QColor red(0xFF, 0x00, 0x00);
-inline const QColor maroon(0x80, 0x00, 0x00);
-inline const QColor blue(0x00, 0x00, 0xFF);
-inline const QColor fuchsia(0xFF, 0x00, 0xFF);
-inline const QColor purple(0x80, 0x00, 0x80);
-inline const QColor yellow(0xFF, 0xFF, 0x00);
-inline const QColor white(0xFF, 0xFF, 0xFF);
-inline const QColor skyBlue(0xA6, 0xCA, 0xF0);
-// The title bar of a window that is not active, as desktops usually paint it.
-inline const QColor inactiveCaption(0xBF, 0xCD, 0xDB);
-} // namespace colours
-
 QString toQString(std::u16string_view text);
+QString toQString(std::string_view name);
 std::u16string toU16String(const QString& text);
 
-// A label's look: the colour of its text, and of its background when it has
-// one of its own.
-void setTextColour(QLabel* label, const QColor& text);
-void setTextColours(QLabel* label, const QColor& text, const QColor& background);
+// The key as the dialogs' logic knows it.
+KeyPress toKeyPress(const QKeyEvent& event);
+
+// The panels, labels and buttons of a window, made from its layout; each
+// found by its name.
+class WindowParts {
+  public:
+    WindowParts(QWidget* window, const layout::Window& look);
+
+    QWidget* panel(std::size_t index) const { return m_panels.at(index); }
+    QLabel* label(std::string_view name) const;
+    QPushButton* button(std::string_view name) const;
+    // Makes a control of the window's own kind on a panel, at a box of the
+    // layout.
+    void place(QWidget* control, std::string_view name, std::size_t panel, const layout::Box& box) const;
+
+  private:
+    std::vector<QWidget*> m_panels;
+    std::map<std::string_view, QLabel*> m_labels;
+    std::map<std::string_view, QPushButton*> m_buttons;
+};
 
 // Places a window in the middle of its screen's free area.
 void centreOnScreen(QWidget* window);
+
+// A label with a text of the core's: its look, laid out again for the text.
+void showLabelText(QLabel* label, const layout::Label& look, std::u16string_view text);
 
 } // namespace pasavel

@@ -1,6 +1,7 @@
 #include "gui-win32/CursosGrid.h"
 
-#include "dialogs/Cursos.h"
+#include "dialogs/CourseDialog.h"
+#include "dialogs/WindowLayouts.h"
 
 #include <commctrl.h>
 
@@ -11,29 +12,7 @@ namespace pasavel::win32 {
 
 namespace {
 
-struct ColumnLook {
-    const wchar_t* title;
-    int characters; // the width the column shows, in characters
-};
-
-constexpr std::array<ColumnLook, 4> columnLooks = {{
-    {L"CÓD.RAÍCES", 10},
-    {L"ESTUDIOS", 40},
-    {L"NIVEL", 5},
-    {L"CURSO", 3},
-}};
-
-constexpr COLORREF gridBackground = RGB(0xF0, 0xFB, 0xFF);
-constexpr COLORREF titleBackground = RGB(0xFE, 0xE4, 0xA9);
-constexpr COLORREF alternateRow = RGB(0xCF, 0xD9, 0xFE);
-constexpr COLORREF titleLine = RGB(0xB4, 0xA0, 0x7A);
-constexpr COLORREF cellLine = RGB(0xC0, 0xC0, 0xC0);
-
-// What the store keeps of a level and of a course number.
-std::size_t fieldWidth(const Cursos& logic, int column)
-{
-    return column == CursosGrid::nivel ? logic.nivelWidth() : logic.cursoWidth();
-}
+namespace look = layout::courseDialog;
 
 void fillBox(HDC context, const RECT& box, COLORREF colour)
 {
@@ -51,41 +30,38 @@ void line(HDC context, int fromX, int fromY, int toX, int toY, COLORREF colour)
     DeleteObject(pen);
 }
 
+std::wstring windowText(HWND window)
+{
+    const int length = GetWindowTextLengthW(window);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    GetWindowTextW(window, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
 } // namespace
 
-CursosGrid::CursosGrid(Cursos& logic, Guard guard, std::function<void()> logicChanged, HWND parent,
+CursosGrid::CursosGrid(CourseDialog& dialog, std::function<void()> logicChanged, HWND parent,
                        const RECT& bounds)
-    : m_logic(logic), m_guard(std::move(guard)), m_logicChanged(std::move(logicChanged)),
-      m_font(makeFont(windowFont())), m_boldFont(makeFont({.bold = true}))
+    : m_dialog(dialog), m_logicChanged(std::move(logicChanged)), m_font(makeFont(layout::Font{})),
+      m_boldFont(makeFont(layout::Font{.bold = true}))
 {
     createWindow(L"PasavelCursosGrid", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_CLIPCHILDREN,
                  WS_EX_CLIENTEDGE, bounds, parent);
     if (handle() == nullptr)
         return;
-    SetWindowTextW(handle(), L"CursosTDBGrid");
+    SetWindowTextW(handle(), toWide(std::u16string(look::gridName.begin(), look::gridName.end())).c_str());
     m_editor = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_AUTOHSCROLL, 0, 0, 10, 10, handle(), nullptr,
                                GetModuleHandleW(nullptr), nullptr);
     setControlFont(m_editor, m_font.get());
-    SetWindowSubclass(m_editor, &CursosGrid::editorProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
+    m_editorHook.emplace(m_editor, [this](UINT message, WPARAM wParam, LPARAM lParam) {
+        return editorMessage(message, wParam, lParam);
+    });
     measure();
     updateScrollBar();
 }
 
-CursosGrid::~CursosGrid()
-{
-    if (m_editor != nullptr)
-        RemoveWindowSubclass(m_editor, &CursosGrid::editorProcedure, 1);
-}
-
-std::size_t CursosGrid::rowCount() const
-{
-    return m_started ? m_logic.rowCount() : 0;
-}
-
-std::size_t CursosGrid::currentRow() const
-{
-    return rowCount() > 0 ? m_logic.currentRow() : 0;
-}
+CursosGrid::~CursosGrid() = default;
 
 void CursosGrid::measure()
 {
@@ -99,11 +75,11 @@ void CursosGrid::measure()
     TEXTMETRICW boldMetrics{};
     GetTextMetricsW(context, &boldMetrics);
     std::array<int, 4> titleWidths{};
-    for (std::size_t column = 0; column < columnLooks.size(); ++column) {
-        SIZE title{};
-        GetTextExtentPoint32W(context, columnLooks[column].title, lstrlenW(columnLooks[column].title),
-                              &title);
-        titleWidths[column] = title.cx;
+    for (std::size_t column = 0; column < look::gridColumns.size(); ++column) {
+        const std::wstring title = toWide(look::gridColumns[column].title);
+        SIZE extent{};
+        GetTextExtentPoint32W(context, title.c_str(), static_cast<int>(title.size()), &extent);
+        titleWidths[column] = extent.cx;
     }
     SelectObject(context, previous);
     ReleaseDC(handle(), context);
@@ -112,9 +88,9 @@ void CursosGrid::measure()
     // Room for titles of two lines.
     m_titleHeight = 2 * boldMetrics.tmHeight + scaled(6);
     m_indicatorWidth = scaled(14);
-    for (std::size_t column = 0; column < columnLooks.size(); ++column)
+    for (std::size_t column = 0; column < look::gridColumns.size(); ++column)
         m_columnWidths[column] =
-            std::max(static_cast<int>(columnLooks[column].characters * digit.cx) + scaled(8),
+            std::max(static_cast<int>(look::gridColumns[column].characters * digit.cx) + scaled(8),
                      titleWidths[column] + scaled(10));
     // The studies take what the other columns leave, so that nothing scrolls
     // sideways and the key and the studies always stay in view.
@@ -122,9 +98,10 @@ void CursosGrid::measure()
     GetClientRect(handle(), &client);
     const int scrollBar =
         (GetWindowLongW(handle(), GWL_STYLE) & WS_VSCROLL) != 0 ? 0 : GetSystemMetrics(SM_CXVSCROLL);
-    const int others =
-        m_indicatorWidth + m_columnWidths[clave] + m_columnWidths[nivel] + m_columnWidths[curso];
-    m_columnWidths[estud] = std::max(scaled(40), static_cast<int>(client.right) - scrollBar - others);
+    const int others = m_indicatorWidth + m_columnWidths[CourseGrid::clave] +
+                       m_columnWidths[CourseGrid::nivel] + m_columnWidths[CourseGrid::curso];
+    m_columnWidths[CourseGrid::estud] =
+        std::max(scaled(40), static_cast<int>(client.right) - scrollBar - others);
 }
 
 int CursosGrid::visibleRows() const
@@ -142,16 +119,11 @@ int CursosGrid::columnLeft(int column) const
     return left;
 }
 
-int CursosGrid::columnWidth(int column) const
-{
-    return m_columnWidths[column];
-}
-
 RECT CursosGrid::cellBox(std::size_t row, int column) const
 {
     const int top = m_titleHeight + (static_cast<int>(row) - m_topRow) * m_rowHeight;
     const int left = columnLeft(column);
-    return {left, top, left + columnWidth(column), top + m_rowHeight};
+    return {left, top, left + m_columnWidths[column], top + m_rowHeight};
 }
 
 void CursosGrid::updateScrollBar()
@@ -160,7 +132,7 @@ void CursosGrid::updateScrollBar()
     scroll.cbSize = sizeof scroll;
     scroll.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
     scroll.nMin = 0;
-    scroll.nMax = std::max(0, static_cast<int>(rowCount()) - 1);
+    scroll.nMax = std::max(0, static_cast<int>(m_dialog.grid().rowCount()) - 1);
     scroll.nPage = static_cast<UINT>(visibleRows());
     scroll.nPos = m_topRow;
     SetScrollInfo(handle(), SB_VERT, &scroll, TRUE);
@@ -168,12 +140,15 @@ void CursosGrid::updateScrollBar()
 
 void CursosGrid::scrollTo(int topRow)
 {
-    const int lastTop = std::max(0, static_cast<int>(rowCount()) - visibleRows());
+    const int lastTop = std::max(0, static_cast<int>(m_dialog.grid().rowCount()) - visibleRows());
     topRow = std::clamp(topRow, 0, lastTop);
     if (topRow == m_topRow)
         return;
-    // An open editor goes with its cell, or stays out of sight.
-    commitEditor();
+    // An open editor goes with its cell: its text reaches the record first.
+    if (m_dialog.grid().editorOpen()) {
+        m_dialog.grid().commitEditor();
+        showEditor();
+    }
     m_topRow = topRow;
     updateScrollBar();
     InvalidateRect(handle(), nullptr, FALSE);
@@ -188,60 +163,73 @@ void CursosGrid::ensureVisible(std::size_t row)
         scrollTo(wanted - visibleRows() + 1);
 }
 
-void CursosGrid::start()
-{
-    m_started = true;
-    m_topRow = 0;
-    updateScrollBar();
-    InvalidateRect(handle(), nullptr, FALSE);
-    if (ownsWindow(GetFocus()))
-        focusArrived();
-}
-
-void CursosGrid::stop()
-{
-    closeEditor(false);
-    m_started = false;
-    m_hasFocus = false;
-    m_topRow = 0;
-    updateScrollBar();
-    InvalidateRect(handle(), nullptr, FALSE);
-}
-
 void CursosGrid::showLogicState()
 {
-    if (rowCount() > 0)
-        ensureVisible(currentRow());
+    const CourseGrid& grid = m_dialog.grid();
+    if (grid.rowCount() == 0)
+        m_topRow = 0;
+    else
+        ensureVisible(grid.currentRow());
     updateScrollBar();
+    showEditor();
     InvalidateRect(handle(), nullptr, FALSE);
 }
 
 void CursosGrid::changed()
 {
-    InvalidateRect(handle(), nullptr, FALSE);
+    showLogicState();
     if (m_logicChanged)
         m_logicChanged();
+}
+
+void CursosGrid::showEditor()
+{
+    const CourseGrid& grid = m_dialog.grid();
+    if (!grid.editorOpen()) {
+        if (!m_editorShown)
+            return;
+        m_editorShown = false;
+        // The keyboard goes back to the grid before the editor goes.
+        if (GetFocus() == m_editor)
+            SetFocus(handle());
+        ShowWindow(m_editor, SW_HIDE);
+        return;
+    }
+    if (m_editorShown)
+        return;
+    m_editorShown = true;
+    const RECT cell = cellBox(grid.editorRow(), grid.editorColumn());
+    m_following = true;
+    SendMessageW(m_editor, EM_SETLIMITTEXT, static_cast<WPARAM>(grid.maxLength(grid.editorColumn())), 0);
+    const std::wstring text = toWide(grid.editorText());
+    SetWindowTextW(m_editor, text.c_str());
+    m_following = false;
+    const auto length = static_cast<LPARAM>(text.size());
+    SendMessageW(m_editor, EM_SETSEL, grid.editorSelectsAll() ? 0 : static_cast<WPARAM>(length), length);
+    SetWindowPos(m_editor, HWND_TOP, cell.left + 1, cell.top + 1, cell.right - cell.left - 2,
+                 cell.bottom - cell.top - 2, SWP_SHOWWINDOW);
+    SetFocus(m_editor);
 }
 
 void CursosGrid::paintTitles(HDC context, const RECT& client)
 {
     const RECT titles{0, 0, client.right, m_titleHeight};
-    fillBox(context, titles, titleBackground);
+    const COLORREF titleLine = toColour(look::gridTitleLine);
+    fillBox(context, titles, toColour(look::gridTitleBackground));
     SelectObject(context, m_boldFont.get());
     SetBkMode(context, TRANSPARENT);
-    SetTextColor(context, colours::black);
-    for (int column = clave; column <= curso; ++column) {
+    SetTextColor(context, RGB(0, 0, 0));
+    for (int column = CourseGrid::clave; column <= CourseGrid::curso; ++column) {
         const int left = columnLeft(column);
-        RECT box{left + scaled(2), 0, left + columnWidth(column) - scaled(2), m_titleHeight};
-        const wchar_t* title = columnLooks[static_cast<std::size_t>(column)].title;
+        const int right = left + m_columnWidths[column];
+        RECT box{left + scaled(2), 0, right - scaled(2), m_titleHeight};
+        const std::wstring title = toWide(look::gridColumns[static_cast<std::size_t>(column)].title);
         // Centred on its two lines.
         RECT needed = box;
-        DrawTextW(context, title, -1, &needed, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
-        const int offset = std::max(0, (m_titleHeight - static_cast<int>(needed.bottom - needed.top)) / 2);
-        box.top += offset;
-        DrawTextW(context, title, -1, &box, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
-        line(context, left + columnWidth(column) - 1, 0, left + columnWidth(column) - 1, m_titleHeight,
-             titleLine);
+        DrawTextW(context, title.c_str(), -1, &needed, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+        box.top += std::max(0, (m_titleHeight - static_cast<int>(needed.bottom - needed.top)) / 2);
+        DrawTextW(context, title.c_str(), -1, &box, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+        line(context, right - 1, 0, right - 1, m_titleHeight, titleLine);
     }
     line(context, m_indicatorWidth - 1, 0, m_indicatorWidth - 1, m_titleHeight, titleLine);
     line(context, 0, m_titleHeight - 1, client.right, m_titleHeight - 1, titleLine);
@@ -249,57 +237,41 @@ void CursosGrid::paintTitles(HDC context, const RECT& client)
 
 void CursosGrid::paintRow(HDC context, std::size_t row, int top, const RECT& client)
 {
-    const Cursos::Course course = m_logic.course(row);
-    const COLORREF background = row % 2 == 0 ? gridBackground : alternateRow;
+    const CourseGrid& grid = m_dialog.grid();
+    const std::array<std::u16string, CourseGrid::columnCount> values = grid.cells(row);
+    const COLORREF cellLine = toColour(look::gridCellLine);
     const RECT whole{0, top, client.right, top + m_rowHeight};
-    fillBox(context, whole, background);
-    // Left of the row, the record marks: the current record, and the current
-    // record while it is being edited.
-    const RECT indicator{0, top, m_indicatorWidth, top + m_rowHeight};
-    fillBox(context, indicator, titleBackground);
-    const bool current = row == currentRow();
-    if (current) {
-        const int middle = top + m_rowHeight / 2;
-        if (m_logic.isEditing()) {
-            SelectObject(context, m_boldFont.get());
-            SetTextColor(context, colours::black);
-            SetBkMode(context, TRANSPARENT);
-            RECT mark = indicator;
-            DrawTextW(context, L"I", 1, &mark, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        } else {
-            const int size = scaled(4);
-            const POINT arrow[3] = {{m_indicatorWidth / 2 - size / 2, middle - size},
-                                    {m_indicatorWidth / 2 + size / 2 + 1, middle},
-                                    {m_indicatorWidth / 2 - size / 2, middle + size}};
-            HBRUSH brush = CreateSolidBrush(colours::black);
-            const HGDIOBJ previousBrush = SelectObject(context, brush);
-            const HGDIOBJ previousPen = SelectObject(context, GetStockObject(BLACK_PEN));
-            Polygon(context, arrow, 3);
-            SelectObject(context, previousPen);
-            SelectObject(context, previousBrush);
-            DeleteObject(brush);
-        }
-    }
-    const std::array<const std::u16string*, 4> values = {&course.clave, &course.estud, &course.nivel,
-                                                         &course.curso};
-    SelectObject(context, m_font.get());
+    fillBox(context, whole, toColour(row % 2 == 0 ? look::gridBackground : look::gridAlternateRow));
+    // Left of the row, the record's mark.
+    RECT indicator{0, top, m_indicatorWidth, top + m_rowHeight};
+    fillBox(context, indicator, toColour(look::gridTitleBackground));
+    const std::wstring mark = toWide(grid.recordMark(row));
+    SelectObject(context, m_boldFont.get());
     SetBkMode(context, TRANSPARENT);
-    const bool focused = m_hasFocus || ownsWindow(GetFocus());
-    for (int column = clave; column <= curso; ++column) {
+    SetTextColor(context, RGB(0, 0, 0));
+    DrawTextW(context, mark.c_str(), static_cast<int>(mark.size()), &indicator,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+
+    SelectObject(context, m_font.get());
+    const bool current = row == grid.currentRow();
+    for (int column = CourseGrid::clave; column <= CourseGrid::curso; ++column) {
         const RECT cell = cellBox(row, column);
-        const bool isCurrentCell = current && column == m_column;
+        const bool isCurrentCell = current && column == grid.currentColumn();
         if (isCurrentCell) {
+            // The cell with the cursor, marked whether or not the grid has
+            // the keyboard; brighter when it has.
             const RECT inner{cell.left, cell.top, cell.right - 1, cell.bottom - 1};
-            fillBox(context, inner, focused ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_BTNFACE));
+            fillBox(context, inner, GetSysColor(grid.hasFocus() ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW));
         }
-        SetTextColor(context, isCurrentCell && focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : colours::black);
+        SetTextColor(context, isCurrentCell ? GetSysColor(COLOR_HIGHLIGHTTEXT) : RGB(0, 0, 0));
         RECT text{cell.left + scaled(2), cell.top, cell.right - scaled(2), cell.bottom};
-        const std::wstring value = toWide(*values[static_cast<std::size_t>(column)]);
+        const std::wstring value = toWide(values[static_cast<std::size_t>(column)]);
         DrawTextW(context, value.c_str(), static_cast<int>(value.size()), &text,
                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
         line(context, cell.right - 1, cell.top, cell.right - 1, cell.bottom, cellLine);
     }
-    line(context, m_indicatorWidth - 1, top, m_indicatorWidth - 1, top + m_rowHeight, titleLine);
+    line(context, m_indicatorWidth - 1, top, m_indicatorWidth - 1, top + m_rowHeight,
+         toColour(look::gridTitleLine));
     line(context, 0, top + m_rowHeight - 1, client.right, top + m_rowHeight - 1, cellLine);
 }
 
@@ -307,194 +279,47 @@ void CursosGrid::paint(HDC context)
 {
     RECT client{};
     GetClientRect(handle(), &client);
-    fillBox(context, client, gridBackground);
+    fillBox(context, client, toColour(look::gridBackground));
     paintTitles(context, client);
-    const std::size_t rows = rowCount();
-    if (rows == 0)
-        return;
+    const std::size_t rows = m_dialog.grid().rowCount();
     const int last = std::min(static_cast<int>(rows), m_topRow + visibleRows() + 1);
-    // A failing read closes the dialog through the guard; nothing more is
-    // painted then.
-    m_guard([&] {
-        for (int row = m_topRow; row < last; ++row)
-            paintRow(context, static_cast<std::size_t>(row), m_titleHeight + (row - m_topRow) * m_rowHeight,
-                     client);
-    });
-}
-
-void CursosGrid::moveToCell(std::size_t row, int column)
-{
-    const std::size_t rows = rowCount();
-    if (rows == 0)
-        return;
-    row = std::min(row, rows - 1);
-    column = std::clamp(column, static_cast<int>(nivel), static_cast<int>(curso));
-    commitEditor();
-    const int previousColumn = m_column;
-    m_guard([&] {
-        if (m_logic.currentRow() != row)
-            m_logic.moveTo(row);
-        if (previousColumn != column)
-            m_logic.CursosTDBGridColEnter();
-    });
-    m_column = column;
-    if (rowCount() > 0)
-        ensureVisible(currentRow());
-    changed();
-}
-
-void CursosGrid::moveNext()
-{
-    const std::size_t row = currentRow();
-    if (m_column < curso)
-        moveToCell(row, curso);
-    else if (row + 1 < rowCount())
-        moveToCell(row + 1, nivel);
-}
-
-void CursosGrid::movePrevious()
-{
-    const std::size_t row = currentRow();
-    if (m_column > nivel)
-        moveToCell(row, nivel);
-    else if (row > 0)
-        moveToCell(row - 1, curso);
+    for (int row = m_topRow; row < last; ++row)
+        paintRow(context, static_cast<std::size_t>(row), m_titleHeight + (row - m_topRow) * m_rowHeight,
+                 client);
 }
 
 bool CursosGrid::handleKey(WPARAM key)
 {
-    const std::size_t rows = rowCount();
-    if (rows == 0)
+    const KeyOutcome outcome = m_dialog.gridKey(toKeyPress(key), static_cast<std::size_t>(visibleRows()));
+    if (outcome == KeyOutcome::notHandled)
         return false;
-    const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-    const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-    const std::size_t row = currentRow();
-    const auto page = static_cast<std::size_t>(visibleRows());
-    switch (key) {
-    case VK_UP:
-        if (row > 0)
-            moveToCell(row - 1, m_column);
-        return true;
-    case VK_DOWN:
-        moveToCell(row + 1, m_column);
-        return true;
-    case VK_PRIOR:
-        moveToCell(row > page ? row - page : 0, m_column);
-        return true;
-    case VK_NEXT:
-        moveToCell(row + page, m_column);
-        return true;
-    case VK_HOME:
-        moveToCell(control ? 0 : row, control ? m_column : static_cast<int>(nivel));
-        return true;
-    case VK_END:
-        moveToCell(control ? rows - 1 : row, control ? m_column : static_cast<int>(curso));
-        return true;
-    case VK_LEFT:
-        moveToCell(row, nivel);
-        return true;
-    case VK_RIGHT:
-        moveToCell(row, curso);
-        return true;
-    case VK_TAB:
-        if (shift)
-            movePrevious();
-        else
-            moveNext();
-        return true;
-    case VK_RETURN:
-        moveNext();
-        return true;
-    case VK_F2:
-        openEditor(std::nullopt);
-        return true;
-    case VK_ESCAPE:
-        // Escape drops the changes of the current record, as the navigator's
-        // cancel does.
-        m_guard([&] { m_logic.cancel(); });
-        changed();
-        return true;
-    default:
-        return false;
-    }
-}
-
-void CursosGrid::openEditor(std::optional<wchar_t> typed)
-{
-    if (rowCount() == 0 || m_editor == nullptr)
-        return;
-    const std::size_t row = currentRow();
-    ensureVisible(row);
-    std::wstring value;
-    if (typed) {
-        // What is typed replaces the value, as in a dataset's grid.
-        value.assign(1, *typed);
-    } else if (!m_guard([&] {
-                   const Cursos::Course course = m_logic.course(row);
-                   value = toWide(m_column == nivel ? course.nivel : course.curso);
-               })) {
-        return;
-    }
-    m_editorRow = row;
-    m_editorColumn = m_column;
-    const RECT cell = cellBox(row, m_column);
-    SendMessageW(m_editor, EM_SETLIMITTEXT, static_cast<WPARAM>(fieldWidth(m_logic, m_column)), 0);
-    SetWindowTextW(m_editor, value.c_str());
-    SetWindowPos(m_editor, HWND_TOP, cell.left + 1, cell.top + 1, cell.right - cell.left - 2,
-                 cell.bottom - cell.top - 2, SWP_SHOWWINDOW);
-    const int length = static_cast<int>(value.size());
-    if (typed)
-        SendMessageW(m_editor, EM_SETSEL, static_cast<WPARAM>(length), length);
-    else
-        SendMessageW(m_editor, EM_SETSEL, 0, -1);
-    m_editorOpen = true;
-    SetFocus(m_editor);
-}
-
-void CursosGrid::closeEditor(bool keep, bool refocus)
-{
-    if (!m_editorOpen)
-        return;
-    m_editorOpen = false;
-    const int length = GetWindowTextLengthW(m_editor);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    GetWindowTextW(m_editor, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(length));
-    if (refocus && GetFocus() == m_editor)
-        SetFocus(handle());
-    ShowWindow(m_editor, SW_HIDE);
-    if (!keep)
-        return;
-    const std::size_t row = m_editorRow;
-    const int column = m_editorColumn;
-    m_guard([&] {
-        if (m_logic.currentRow() != row)
-            m_logic.moveTo(row);
-        if (column == nivel)
-            m_logic.setNivel(fromWide(text));
-        else
-            m_logic.setCurso(fromWide(text));
-    });
     changed();
+    if (outcome == KeyOutcome::focusNext || outcome == KeyOutcome::focusPrevious) {
+        const HWND dialog = GetAncestor(handle(), GA_ROOT);
+        if (HWND next = GetNextDlgTabItem(dialog, handle(), outcome == KeyOutcome::focusPrevious))
+            SetFocus(next);
+    }
+    return true;
 }
 
-void CursosGrid::commitEditor()
+void CursosGrid::click(LPARAM position, bool twice)
 {
-    closeEditor(true);
+    SetFocus(handle());
+    const int x = static_cast<short>(LOWORD(position));
+    const int y = static_cast<short>(HIWORD(position));
+    if (y < m_titleHeight)
+        return;
+    const int row = m_topRow + (y - m_titleHeight) / m_rowHeight;
+    int column = CourseGrid::clave;
+    while (column < CourseGrid::curso && x >= columnLeft(column + 1))
+        ++column;
+    m_dialog.grid().click(static_cast<std::size_t>(row), column, twice);
+    changed();
 }
 
 bool CursosGrid::ownsWindow(HWND window) const
 {
     return window != nullptr && (window == handle() || window == m_editor);
-}
-
-void CursosGrid::focusArrived()
-{
-    if (!m_started || m_hasFocus)
-        return;
-    m_hasFocus = true;
-    m_guard([&] { m_logic.CursosTDBGridEnter(); });
-    changed();
 }
 
 void CursosGrid::focusLeaving(HWND next)
@@ -508,51 +333,18 @@ void CursosGrid::focusLeaving(HWND next)
         InvalidateRect(handle(), nullptr, FALSE);
         return;
     }
-    if (!m_started || !m_hasFocus)
-        return;
-    m_hasFocus = false;
-    m_guard([&] { m_logic.CursosTDBGridExit(); });
+    m_dialog.grid().focusLeft();
     changed();
 }
 
-LRESULT CALLBACK CursosGrid::editorProcedure(HWND editor, UINT message, WPARAM wParam, LPARAM lParam,
-                                             UINT_PTR subclass, DWORD_PTR data)
-{
-    static_cast<void>(subclass);
-    auto* grid = reinterpret_cast<CursosGrid*>(data);
-    if (grid == nullptr || grid->m_editor != editor)
-        return DefSubclassProc(editor, message, wParam, lParam);
-    return grid->editorMessage(message, wParam, lParam);
-}
-
-LRESULT CursosGrid::editorMessage(UINT message, WPARAM wParam, LPARAM lParam)
+std::optional<LRESULT> CursosGrid::editorMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_GETDLGCODE:
         return DLGC_WANTALLKEYS | DefSubclassProc(m_editor, message, wParam, lParam);
     case WM_KEYDOWN:
-        switch (wParam) {
-        case VK_RETURN:
-        case VK_TAB:
-            commitEditor();
-            // Enter in the last cell commits and stays there.
-            handleKey(wParam);
+        if (handleKey(wParam))
             return 0;
-        case VK_UP:
-        case VK_DOWN:
-        case VK_PRIOR:
-        case VK_NEXT:
-            commitEditor();
-            handleKey(wParam);
-            return 0;
-        case VK_ESCAPE:
-            // The cell goes back to the record's value.
-            closeEditor(false);
-            InvalidateRect(handle(), nullptr, FALSE);
-            return 0;
-        default:
-            break;
-        }
         break;
     case WM_CHAR:
         // Enter, Tab and Escape were handled as keys: no beep for them.
@@ -560,43 +352,23 @@ LRESULT CursosGrid::editorMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         break;
     case WM_SETFOCUS:
-        focusArrived();
+        if (!m_dialog.grid().hasFocus()) {
+            m_dialog.grid().focusEntered();
+            changed();
+        }
         break;
-    case WM_KILLFOCUS: {
-        const auto next = reinterpret_cast<HWND>(wParam);
-        // Focus that goes to another control of the dialog takes the typed
-        // text along; focus that goes to another window leaves the editor
-        // open for the user's return.
-        const HWND dialog = GetAncestor(handle(), GA_ROOT);
-        if (next != handle() && next != nullptr && next != dialog && m_editorOpen &&
-            GetAncestor(next, GA_ROOT) == dialog)
-            closeEditor(true, false);
-        focusLeaving(next);
+    case WM_KILLFOCUS:
+        focusLeaving(reinterpret_cast<HWND>(wParam));
         break;
-    }
     default:
         break;
     }
-    return DefSubclassProc(m_editor, message, wParam, lParam);
+    return std::nullopt;
 }
 
 LRESULT CursosGrid::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT paintStruct{};
-        HDC target = BeginPaint(handle(), &paintStruct);
-        RECT client{};
-        GetClientRect(handle(), &client);
-        {
-            BufferedPaint buffer(handle(), target, client);
-            paint(buffer.context());
-        }
-        EndPaint(handle(), &paintStruct);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
     case WM_SIZE:
         measure();
         updateScrollBar();
@@ -608,45 +380,31 @@ LRESULT CursosGrid::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         break;
     case WM_CHAR:
-        if (wParam >= 0x20 && wParam != 0x7F && (m_column == nivel || m_column == curso) && rowCount() > 0) {
-            openEditor(static_cast<wchar_t>(wParam));
-            return 0;
+        if (wParam >= 0x20 && wParam != 0x7F) {
+            m_dialog.grid().type(static_cast<char16_t>(wParam));
+            changed();
         }
         return 0;
+    case WM_COMMAND:
+        if (reinterpret_cast<HWND>(lParam) == m_editor && HIWORD(wParam) == EN_CHANGE && !m_following)
+            m_dialog.grid().editorTextChanged(fromWide(windowText(m_editor)));
+        return 0;
     case WM_SETFOCUS:
-        focusArrived();
-        InvalidateRect(handle(), nullptr, FALSE);
+        if (!m_dialog.grid().hasFocus())
+            m_dialog.grid().focusEntered();
+        changed();
         return 0;
     case WM_KILLFOCUS:
         focusLeaving(reinterpret_cast<HWND>(wParam));
         InvalidateRect(handle(), nullptr, FALSE);
         return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-        SetFocus(handle());
-        const int x = static_cast<short>(LOWORD(lParam));
-        const int y = static_cast<short>(HIWORD(lParam));
-        if (y < m_titleHeight || rowCount() == 0)
-            return 0;
-        const int row = m_topRow + (y - m_titleHeight) / m_rowHeight;
-        if (row >= static_cast<int>(rowCount()))
-            return 0;
-        // A click on a key or on the studies picks the row only.
-        int column = m_column;
-        if (x >= columnLeft(nivel) && x < columnLeft(curso))
-            column = nivel;
-        else if (x >= columnLeft(curso))
-            column = curso;
-        moveToCell(static_cast<std::size_t>(row), column);
-        if (message == WM_LBUTTONDBLCLK && x >= columnLeft(nivel))
-            openEditor(std::nullopt);
+    case WM_LBUTTONDBLCLK:
+        click(lParam, message == WM_LBUTTONDBLCLK);
         return 0;
-    }
-    case WM_MOUSEWHEEL: {
-        const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
-        scrollTo(m_topRow - 3 * notches);
+    case WM_MOUSEWHEEL:
+        scrollTo(m_topRow - 3 * (GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA));
         return 0;
-    }
     case WM_VSCROLL: {
         SCROLLINFO scroll{};
         scroll.cbSize = sizeof scroll;
@@ -674,7 +432,7 @@ LRESULT CursosGrid::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             top = 0;
             break;
         case SB_BOTTOM:
-            top = static_cast<int>(rowCount());
+            top = static_cast<int>(m_dialog.grid().rowCount());
             break;
         default:
             break;

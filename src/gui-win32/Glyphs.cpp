@@ -78,7 +78,7 @@ void bar(const Canvas& canvas, int left, COLORREF colour)
 
 void draw(const Canvas& canvas, Glyph glyph, bool greyed)
 {
-    const COLORREF ink = greyed ? RGB(0xA0, 0xA0, 0xA0) : colours::black;
+    const COLORREF ink = greyed ? RGB(0xA0, 0xA0, 0xA0) : RGB(0, 0, 0);
     HDC context = canvas.context;
     switch (glyph) {
     case Glyph::ok: {

@@ -4,28 +4,13 @@
 
 namespace pasavel::win32 {
 
-std::filesystem::path helpPage(const std::filesystem::path& programDirectory, HelpTopic topic)
-{
-    const std::filesystem::path folder = programDirectory / "RAICES";
-    switch (topic) {
-    case HelpTopic::mainWindow:
-        return folder / "topic1.html";
-    case HelpTopic::frameDialog:
-        return folder / "topic3.html";
-    case HelpTopic::contents:
-        break;
-    }
-    return folder / "index.html";
-}
-
 std::optional<std::u16string> openHelpPage(HWND owner, const std::filesystem::path& programDirectory,
                                            HelpTopic topic)
 {
     const std::filesystem::path page = helpPage(programDirectory, topic);
     std::error_code error;
     if (!std::filesystem::is_regular_file(page, error))
-        return u"No se encuentra la página de ayuda «" + fromWide(page.wstring()) +
-               u"». Las páginas de ayuda deben estar en la carpeta RAICES junto al programa.";
+        return missingHelpPageMessage(page);
     const std::wstring file = page.wstring();
     const std::wstring folder = page.parent_path().wstring();
     // The browser the user has chosen for web pages shows it.

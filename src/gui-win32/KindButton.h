@@ -15,7 +15,7 @@ namespace pasavel::win32 {
 class KindButton {
   public:
     KindButton(HWND parent, int identifier, const std::wstring& caption, const RECT& bounds, HFONT font,
-               std::optional<Glyph> glyph, COLORREF textColour = colours::black);
+               std::optional<Glyph> glyph, COLORREF textColour = RGB(0, 0, 0));
     ~KindButton();
     KindButton(const KindButton&) = delete;
     KindButton& operator=(const KindButton&) = delete;

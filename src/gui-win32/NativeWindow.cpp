@@ -1,5 +1,9 @@
 #include "gui-win32/NativeWindow.h"
 
+#include "gui-win32/KindButton.h"
+
+#include <commctrl.h>
+
 namespace pasavel::win32 {
 
 NativeWindow::~NativeWindow()
@@ -49,6 +53,8 @@ LRESULT CALLBACK NativeWindow::dispatch(HWND window, UINT message, WPARAM wParam
     auto* self = reinterpret_cast<NativeWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self == nullptr)
         return DefWindowProcW(window, message, wParam, lParam);
+    if (const std::optional<LRESULT> painted = self->paintingMessage(message, wParam, lParam))
+        return *painted;
     if (message == WM_NCDESTROY) {
         const LRESULT result = self->handleMessage(message, wParam, lParam);
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
@@ -59,6 +65,36 @@ LRESULT CALLBACK NativeWindow::dispatch(HWND window, UINT message, WPARAM wParam
     return self->handleMessage(message, wParam, lParam);
 }
 
+std::optional<LRESULT> NativeWindow::paintingMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paintStruct{};
+        HDC target = BeginPaint(m_handle, &paintStruct);
+        RECT client{};
+        GetClientRect(m_handle, &client);
+        {
+            BufferedPaint buffer(m_handle, target, client);
+            paint(buffer.context());
+        }
+        EndPaint(m_handle, &paintStruct);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        paint(reinterpret_cast<HDC>(wParam));
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_DRAWITEM:
+        if (drawKindButton(lParam))
+            return TRUE;
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
 LRESULT NativeWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     return defaultHandling(message, wParam, lParam);
@@ -67,6 +103,47 @@ LRESULT NativeWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT NativeWindow::defaultHandling(UINT message, WPARAM wParam, LPARAM lParam)
 {
     return DefWindowProcW(m_handle, message, wParam, lParam);
+}
+
+bool NativeWindow::keepFocusAcrossActivation(WPARAM wParam, HWND fallback)
+{
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focused = GetFocus();
+        if (focused != nullptr && IsChild(m_handle, focused) != FALSE)
+            m_savedFocus = focused;
+        return true;
+    }
+    if (HIWORD(wParam) != 0)
+        return false;
+    const bool usable =
+        m_savedFocus != nullptr && IsWindow(m_savedFocus) != FALSE && IsWindowEnabled(m_savedFocus) != FALSE;
+    SetFocus(usable ? m_savedFocus : fallback);
+    return true;
+}
+
+SubclassedControl::SubclassedControl(HWND control, Handler handle)
+    : m_control(control), m_handle(std::move(handle))
+{
+    if (m_control != nullptr)
+        SetWindowSubclass(m_control, &SubclassedControl::procedure, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+SubclassedControl::~SubclassedControl()
+{
+    if (m_control != nullptr)
+        RemoveWindowSubclass(m_control, &SubclassedControl::procedure, 1);
+}
+
+LRESULT CALLBACK SubclassedControl::procedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
+                                              UINT_PTR subclass, DWORD_PTR data)
+{
+    static_cast<void>(subclass);
+    auto* self = reinterpret_cast<SubclassedControl*>(data);
+    if (self != nullptr && self->m_control == control && self->m_handle) {
+        if (const std::optional<LRESULT> result = self->m_handle(message, wParam, lParam))
+            return *result;
+    }
+    return DefSubclassProc(control, message, wParam, lParam);
 }
 
 BufferedPaint::BufferedPaint(HWND window, HDC target, const RECT& area) : m_target(target), m_area(area)
@@ -102,6 +179,17 @@ BufferedPaint::~BufferedPaint()
     DeleteDC(m_buffer);
 }
 
+namespace {
+
+bool isButton(HWND control)
+{
+    wchar_t className[16] = L"";
+    GetClassNameW(control, className, 16);
+    return lstrcmpiW(className, L"BUTTON") == 0 && IsWindowEnabled(control) != FALSE;
+}
+
+} // namespace
+
 void runMessageLoop(HWND window, const std::function<bool()>& done, const std::function<void()>& helpKey)
 {
     MSG message{};
@@ -118,6 +206,13 @@ void runMessageLoop(HWND window, const std::function<bool()>& done, const std::f
             window != nullptr && (message.hwnd == window || IsChild(window, message.hwnd) != FALSE);
         if (inWindow && message.message == WM_KEYDOWN && message.wParam == VK_F1 && helpKey) {
             helpKey();
+            continue;
+        }
+        // Enter presses the button that has the keyboard, as Space does; the
+        // system would send it to the window's default button instead.
+        if (inWindow && message.message == WM_KEYDOWN && message.wParam == VK_RETURN &&
+            isButton(message.hwnd)) {
+            SendMessageW(message.hwnd, BM_CLICK, 0, 0);
             continue;
         }
         if (inWindow && IsDialogMessageW(window, &message) != FALSE)

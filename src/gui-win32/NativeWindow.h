@@ -3,6 +3,7 @@
 #include "gui-win32/Win32Look.h"
 
 #include <functional>
+#include <optional>
 
 namespace pasavel::win32 {
 
@@ -25,13 +26,47 @@ class NativeWindow {
                       HCURSOR cursor = nullptr);
     virtual LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT defaultHandling(UINT message, WPARAM wParam, LPARAM lParam);
+    // Every window of the program paints itself whole, through a buffer, and
+    // draws its own buttons (KindButton): the system's painting messages go
+    // here.
+    virtual void paint(HDC context) = 0;
     // The window has been destroyed; the object stays.
     virtual void windowDestroyed() {}
+    // WM_ACTIVATE: the control that had the keyboard when the window lost the
+    // activation has it again on return (fallback when there was none, or it
+    // can no longer take it); the system would give it to the window itself.
+    // Returns whether the message was taken.
+    bool keepFocusAcrossActivation(WPARAM wParam, HWND fallback);
 
   private:
     static LRESULT CALLBACK dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    std::optional<LRESULT> paintingMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND m_handle = nullptr;
+    HWND m_savedFocus = nullptr;
+};
+
+// A control of the system's whose messages a window of ours sees first:
+// handle returns a result for what it takes, nothing for what the control
+// handles as usual.
+class SubclassedControl {
+  public:
+    using Handler = std::function<std::optional<LRESULT>(UINT message, WPARAM wParam, LPARAM lParam)>;
+
+    SubclassedControl() = default;
+    SubclassedControl(HWND control, Handler handle);
+    ~SubclassedControl();
+    SubclassedControl(const SubclassedControl&) = delete;
+    SubclassedControl& operator=(const SubclassedControl&) = delete;
+
+    HWND handle() const { return m_control; }
+
+  private:
+    static LRESULT CALLBACK procedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR subclass, DWORD_PTR data);
+
+    HWND m_control = nullptr;
+    Handler m_handle;
 };
 
 // Paints through a buffer the size of the area, so that a gradient drawn line

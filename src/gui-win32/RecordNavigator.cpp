@@ -8,31 +8,19 @@ namespace pasavel::win32 {
 
 namespace {
 
-constexpr std::array<const wchar_t*, RecordNavigator::buttonCount> hints = {
-    L"Move to first record",
-    L"Move backward 10 records",
-    L"Move to prior record",
-    L"Move to next record",
-    L"Move forward 10 records",
-    L"Move to last record",
-    L"Edit current record",
-    L"Post changes of current record",
-    L"Cancel changes made to current record",
-    L"Refresh the contents of the dataset",
-};
-
-constexpr std::array<Glyph, RecordNavigator::buttonCount> glyphs = {
+constexpr std::array<Glyph, navigatorButtonCount> glyphs = {
     Glyph::first, Glyph::backTen, Glyph::prior, Glyph::next,   Glyph::forwardTen,
     Glyph::last,  Glyph::edit,    Glyph::post,  Glyph::cancel, Glyph::refresh,
 };
 
 } // namespace
 
-RecordNavigator::RecordNavigator(HWND parent, const RECT& bounds, std::function<void(Button)> pressed)
+RecordNavigator::RecordNavigator(HWND parent, const RECT& bounds,
+                                 std::function<void(NavigatorButton)> pressed)
     : m_pressed(std::move(pressed))
 {
     const int glyphSize = scaled(16);
-    for (std::size_t index = 0; index < buttonCount; ++index) {
+    for (std::size_t index = 0; index < navigatorButtonCount; ++index) {
         m_glyphs[index] = makeGlyph(glyphs[index], glyphSize);
         m_greyedGlyphs[index] = makeGlyph(glyphs[index], glyphSize, true);
     }
@@ -55,14 +43,15 @@ void RecordNavigator::addHints()
         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
     if (m_hints == nullptr)
         return;
-    for (std::size_t index = 0; index < buttonCount; ++index) {
+    for (std::size_t index = 0; index < navigatorButtonCount; ++index) {
         TOOLINFOW tool{};
         tool.cbSize = sizeof tool;
         tool.uFlags = TTF_SUBCLASS;
         tool.hwnd = handle();
         tool.uId = index + 1;
         tool.rect = buttonBox(index);
-        tool.lpszText = const_cast<wchar_t*>(hints[index]);
+        m_hintTexts[index] = toWide(layout::courseDialog::navigatorButtons[index].hint);
+        tool.lpszText = m_hintTexts[index].data();
         SendMessageW(m_hints, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
 }
@@ -72,7 +61,7 @@ RECT RecordNavigator::buttonBox(std::size_t index) const
     RECT client{};
     GetClientRect(handle(), &client);
     // The buttons share the width evenly; the odd pixels go to whole buttons.
-    const double share = static_cast<double>(client.right) / buttonCount;
+    const double share = static_cast<double>(client.right) / navigatorButtonCount;
     const int left = static_cast<int>(std::lround(share * static_cast<double>(index)));
     const int right = static_cast<int>(std::lround(share * static_cast<double>(index + 1)));
     return {left, 0, right, client.bottom};
@@ -80,7 +69,7 @@ RECT RecordNavigator::buttonBox(std::size_t index) const
 
 int RecordNavigator::buttonAt(POINT point) const
 {
-    for (std::size_t index = 0; index < buttonCount; ++index) {
+    for (std::size_t index = 0; index < navigatorButtonCount; ++index) {
         const RECT box = buttonBox(index);
         if (PtInRect(&box, point) != FALSE)
             return static_cast<int>(index);
@@ -88,21 +77,11 @@ int RecordNavigator::buttonAt(POINT point) const
     return -1;
 }
 
-void RecordNavigator::showPosition(bool open, std::size_t recordCount, std::size_t current, bool editing)
+void RecordNavigator::showState(const CourseDialog& dialog)
 {
-    const bool hasRecords = open && recordCount > 0;
-    const bool canGoBack = hasRecords && current > 0;
-    const bool canGoOn = hasRecords && current + 1 < recordCount;
-    const std::array<bool, buttonCount> enabled = {canGoBack,
-                                                   canGoBack,
-                                                   canGoBack,
-                                                   canGoOn,
-                                                   canGoOn,
-                                                   canGoOn,
-                                                   hasRecords && !editing,
-                                                   hasRecords && editing,
-                                                   hasRecords && editing,
-                                                   open};
+    std::array<bool, navigatorButtonCount> enabled{};
+    for (std::size_t index = 0; index < navigatorButtonCount; ++index)
+        enabled[index] = dialog.navigatorEnabled(static_cast<NavigatorButton>(index));
     if (enabled == m_enabled)
         return;
     m_enabled = enabled;
@@ -112,7 +91,7 @@ void RecordNavigator::showPosition(bool open, std::size_t recordCount, std::size
 void RecordNavigator::paint(HDC context)
 {
     const int glyphSize = scaled(16);
-    for (std::size_t index = 0; index < buttonCount; ++index) {
+    for (std::size_t index = 0; index < navigatorButtonCount; ++index) {
         RECT box = buttonBox(index);
         const bool sunken = m_held == static_cast<int>(index) && m_down;
         FillRect(context, &box, GetSysColorBrush(COLOR_BTNFACE));
@@ -129,20 +108,6 @@ void RecordNavigator::paint(HDC context)
 LRESULT RecordNavigator::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT paintStruct{};
-        HDC target = BeginPaint(handle(), &paintStruct);
-        RECT client{};
-        GetClientRect(handle(), &client);
-        {
-            BufferedPaint buffer(handle(), target, client);
-            paint(buffer.context());
-        }
-        EndPaint(handle(), &paintStruct);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
     case WM_MOUSEACTIVATE:
         // A click here leaves the focus where it was.
         return MA_NOACTIVATE;
@@ -176,7 +141,7 @@ LRESULT RecordNavigator::handleMessage(UINT message, WPARAM wParam, LPARAM lPara
             ReleaseCapture();
             InvalidateRect(handle(), nullptr, FALSE);
             if (released && m_enabled[static_cast<std::size_t>(held)] && m_pressed)
-                m_pressed(static_cast<Button>(held));
+                m_pressed(static_cast<NavigatorButton>(held));
         }
         return 0;
     case WM_CAPTURECHANGED:

@@ -1,6 +1,9 @@
 #include "gui-win32/Win32Look.h"
 
+#include "gui-win32/KindButton.h"
+
 #include <algorithm>
+#include <stdexcept>
 
 namespace pasavel::win32 {
 
@@ -175,6 +178,198 @@ bool belongsToThisProgram(HWND window)
     if (window == nullptr || GetWindowThreadProcessId(window, &process) == 0)
         return false;
     return process == GetCurrentProcessId();
+}
+
+COLORREF toColour(layout::Colour colour)
+{
+    if (colour == layout::colours::inactiveCaption)
+        return GetSysColor(COLOR_INACTIVECAPTION);
+    return RGB(colour.red, colour.green, colour.blue);
+}
+
+Font makeFont(const layout::Font& look)
+{
+    const std::wstring face = look.family.empty() ? toWide(layout::windowFontFamily) : toWide(look.family);
+    return makeFont(FontLook{.face = face.c_str(),
+                             .points = look.points != 0 ? look.points : layout::windowFontPoints,
+                             .bold = look.bold,
+                             .italic = look.italic,
+                             .underlined = look.underlined});
+}
+
+KeyPress toKeyPress(WPARAM virtualKey)
+{
+    KeyPress press;
+    press.shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    press.control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    switch (virtualKey) {
+    case VK_TAB:
+        press.key = Key::tab;
+        break;
+    case VK_RETURN:
+        press.key = Key::enter;
+        break;
+    case VK_ESCAPE:
+        press.key = Key::escape;
+        break;
+    case VK_UP:
+        press.key = Key::up;
+        break;
+    case VK_DOWN:
+        press.key = Key::down;
+        break;
+    case VK_LEFT:
+        press.key = Key::left;
+        break;
+    case VK_RIGHT:
+        press.key = Key::right;
+        break;
+    case VK_PRIOR:
+        press.key = Key::pageUp;
+        break;
+    case VK_NEXT:
+        press.key = Key::pageDown;
+        break;
+    case VK_HOME:
+        press.key = Key::home;
+        break;
+    case VK_END:
+        press.key = Key::end;
+        break;
+    case VK_SPACE:
+        press.key = Key::space;
+        break;
+    case VK_F2:
+        press.key = Key::f2;
+        break;
+    default:
+        break;
+    }
+    return press;
+}
+
+RECT scaledBox(const layout::Window& window, std::size_t panel, const layout::Box& box)
+{
+    const layout::Box placed = layout::inWindow(window, panel, box);
+    return scaledRect(placed.left, placed.top, placed.width, placed.height);
+}
+
+namespace {
+
+std::optional<Glyph> glyphOf(layout::ButtonKind kind)
+{
+    switch (kind) {
+    case layout::ButtonKind::ok:
+        return Glyph::ok;
+    case layout::ButtonKind::close:
+        return Glyph::close;
+    case layout::ButtonKind::plain:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool sameFont(const layout::Font& first, const layout::Font& second)
+{
+    return first.family == second.family && first.points == second.points && first.bold == second.bold &&
+           first.italic == second.italic && first.underlined == second.underlined;
+}
+
+} // namespace
+
+WindowParts::WindowParts(HWND window, const layout::Window& look, int firstIdentifier)
+    : m_look(look), m_windowFont(makeFont(layout::Font{})), m_firstIdentifier(firstIdentifier)
+{
+    for (const layout::Label& labelLook : look.labels) {
+        PaintedLabel label;
+        const layout::Box placed = layout::inWindow(look, labelLook.panel, labelLook.box);
+        label.text = toWide(labelLook.text);
+        label.left = placed.left;
+        label.top = placed.top;
+        label.width = placed.width;
+        label.height = placed.height;
+        label.font = fontFor(labelLook.font);
+        label.colour = toColour(labelLook.colour);
+        if (labelLook.background)
+            label.background = toColour(*labelLook.background);
+        label.wrapped = labelLook.wrapped;
+        label.centred = labelLook.centred;
+        m_labels[labelLook.name] = std::move(label);
+    }
+    int identifier = firstIdentifier;
+    for (const layout::Button& buttonLook : look.buttons) {
+        m_buttons.push_back(std::make_unique<KindButton>(
+            window, identifier++, toWide(buttonLook.text), scaledBox(look, buttonLook.panel, buttonLook.box),
+            fontFor(buttonLook.font), glyphOf(buttonLook.kind),
+            buttonLook.textColour ? toColour(*buttonLook.textColour) : RGB(0, 0, 0)));
+    }
+    // The control that has the keyboard is always marked, not only once the
+    // keyboard has been used.
+    SendMessageW(window, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+}
+
+WindowParts::~WindowParts() = default;
+
+HFONT WindowParts::fontFor(const layout::Font& look)
+{
+    for (const auto& [made, font] : m_fonts) {
+        if (sameFont(made, look))
+            return font.get();
+    }
+    m_fonts.emplace_back(look, makeFont(look));
+    return m_fonts.back().second.get();
+}
+
+void WindowParts::paint(HDC context) const
+{
+    for (const layout::Panel& panel : m_look.panels)
+        paintGradient(context, scaledRect(panel.box.left, panel.box.top, panel.box.width, panel.box.height),
+                      toColour(panel.start), toColour(panel.middle), toColour(panel.end));
+    for (const auto& [name, label] : m_labels)
+        paintLabel(context, label);
+}
+
+KindButton& WindowParts::button(std::string_view name) const
+{
+    for (std::size_t index = 0; index < m_look.buttons.size(); ++index) {
+        if (m_look.buttons[index].name == name)
+            return *m_buttons[index];
+    }
+    throw std::out_of_range("no button of that name");
+}
+
+std::string_view WindowParts::buttonName(int identifier) const
+{
+    const int index = identifier - m_firstIdentifier;
+    if (index < 0 || static_cast<std::size_t>(index) >= m_look.buttons.size())
+        return {};
+    return m_look.buttons[static_cast<std::size_t>(index)].name;
+}
+
+PaintedLabel& WindowParts::label(std::string_view name)
+{
+    return m_labels.at(name);
+}
+
+bool WindowParts::showLabel(std::string_view name, bool visible)
+{
+    PaintedLabel& shown = label(name);
+    if (shown.visible == visible)
+        return false;
+    shown.visible = visible;
+    return true;
+}
+
+void WindowParts::setLabelText(std::string_view name, std::u16string_view text, bool grown,
+                               std::optional<COLORREF> background)
+{
+    PaintedLabel& shown = label(name);
+    const layout::Label* look = layout::findLabel(m_look, name);
+    shown.text = toWide(text);
+    shown.height = grown ? 0 : look->box.height;
+    shown.background = background;
+    if (!background && look->background)
+        shown.background = toColour(*look->background);
 }
 
 } // namespace pasavel::win32

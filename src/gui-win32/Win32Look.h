@@ -5,12 +5,17 @@
 #endif
 #include <windows.h>
 
+#include "dialogs/Keys.h"
+#include "dialogs/WindowLayouts.h"
+
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 // What the program's Win32 windows share: their fonts and colours, the
 // conversions between the core's UTF-16 texts and the system's, positions
@@ -58,17 +63,12 @@ Font makeFont(const FontLook& look);
 // The windows' own font: MS Sans Serif, 8 points.
 FontLook windowFont();
 
-namespace colours {
-constexpr COLORREF black = RGB(0x00, 0x00, 0x00);
-constexpr COLORREF red = RGB(0xFF, 0x00, 0x00);
-constexpr COLORREF maroon = RGB(0x80, 0x00, 0x00);
-constexpr COLORREF blue = RGB(0x00, 0x00, 0xFF);
-constexpr COLORREF fuchsia = RGB(0xFF, 0x00, 0xFF);
-constexpr COLORREF purple = RGB(0x80, 0x00, 0x80);
-constexpr COLORREF yellow = RGB(0xFF, 0xFF, 0x00);
-constexpr COLORREF white = RGB(0xFF, 0xFF, 0xFF);
-constexpr COLORREF skyBlue = RGB(0xA6, 0xCA, 0xF0);
-} // namespace colours
+// A colour of the layouts; the inactive caption's is the system's own.
+COLORREF toColour(layout::Colour colour);
+Font makeFont(const layout::Font& look);
+
+// The key as the dialogs' logic knows it, with the state of Shift and Ctrl.
+KeyPress toKeyPress(WPARAM virtualKey);
 
 // A vertical gradient through three colours, the middle one half-way down.
 void paintGradient(HDC context, const RECT& area, COLORREF start, COLORREF middle, COLORREF end);
@@ -82,7 +82,7 @@ struct PaintedLabel {
     int width = 0;
     int height = 0; // 0: as high as the wrapped text
     HFONT font = nullptr;
-    COLORREF colour = colours::black;
+    COLORREF colour = RGB(0, 0, 0);
     std::optional<COLORREF> background;
     bool wrapped = false;
     bool centred = false;
@@ -90,6 +90,44 @@ struct PaintedLabel {
 };
 // Paints the label, and returns the box it took (in pixels).
 RECT paintLabel(HDC context, const PaintedLabel& label);
+
+class KindButton;
+
+// The panels, labels and buttons of a window, made from its layout: the
+// buttons as controls (their identifiers counted from firstIdentifier in the
+// layout's order, which is the keyboard's), the panels and labels painted.
+class WindowParts {
+  public:
+    WindowParts(HWND window, const layout::Window& look, int firstIdentifier);
+    ~WindowParts();
+    WindowParts(const WindowParts&) = delete;
+    WindowParts& operator=(const WindowParts&) = delete;
+
+    void paint(HDC context) const;
+    KindButton& button(std::string_view name) const;
+    // The button of a WM_COMMAND identifier; empty when none.
+    std::string_view buttonName(int identifier) const;
+    // Shows or hides a label; true when that changed it.
+    bool showLabel(std::string_view name, bool visible);
+    // A label with a text of the core's; grown: as high as the text needs.
+    void setLabelText(std::string_view name, std::u16string_view text, bool grown = false,
+                      std::optional<COLORREF> background = std::nullopt);
+    HFONT windowFont() const { return m_windowFont.get(); }
+
+  private:
+    HFONT fontFor(const layout::Font& look);
+    PaintedLabel& label(std::string_view name);
+
+    const layout::Window& m_look;
+    Font m_windowFont;
+    std::vector<std::pair<layout::Font, Font>> m_fonts;
+    std::map<std::string_view, PaintedLabel> m_labels;
+    std::vector<std::unique_ptr<KindButton>> m_buttons;
+    int m_firstIdentifier;
+};
+
+// A box of a control on a panel of a window, in pixels of this screen.
+RECT scaledBox(const layout::Window& window, std::size_t panel, const layout::Box& box);
 
 // Places a window in the middle of the screen's work area.
 void centreOnScreen(HWND window);

@@ -1,8 +1,8 @@
 // pasavel.exe: the window program, stand-alone or embedded in Velmora's window.
 #include "app/CommandLine.h"
 #include "app/ProgramPaths.h"
+#include "base/Unicode.h"
 #include "gui-win32/TMForm.h"
-#include "platform/ProgramLocations.h"
 
 #include <commctrl.h>
 #include <objbase.h>
@@ -13,17 +13,6 @@
 
 namespace {
 
-std::string toUtf8(const wchar_t* text)
-{
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1)
-        return {};
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes.data(), size, nullptr, nullptr);
-    bytes.resize(static_cast<std::size_t>(size - 1));
-    return bytes;
-}
-
 // The parameters after the program's name, as typed, in UTF-8.
 std::vector<std::string> parameters()
 {
@@ -33,7 +22,7 @@ std::vector<std::string> parameters()
     if (arguments == nullptr)
         return result;
     for (int index = 1; index < count; ++index)
-        result.push_back(toUtf8(arguments[index]));
+        result.push_back(pasavel::toUtf8(reinterpret_cast<const char16_t*>(arguments[index])));
     LocalFree(arguments);
     return result;
 }
@@ -51,7 +40,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     int status = 1;
     {
         pasavel::win32::TMForm window(pasavel::readCommandLine(parameters()),
-                                      pasavel::ProgramPaths::forExecutable(pasavel::executablePath()));
+                                      pasavel::ProgramPaths::forThisProgram());
         if (window.FormCreate())
             status = window.run();
         else

@@ -9,10 +9,13 @@
 #include "import/Soluc.h"
 #include "platform/Files.h"
 #include "platform/LocalTime.h"
+#include "tables/WorkingTables.h"
 
 #include <functional>
 
 namespace pasavel {
+
+using namespace tables;
 
 namespace {
 
@@ -23,7 +26,7 @@ bool isBlank(std::u16string_view text)
 
 bool isTimetabled(const Table& profesores)
 {
-    return !isBlank(profesores.text("X_EMPLEADO"));
+    return !isBlank(profesores.text(PROFT.field("X_EMPLEADO")));
 }
 
 // Minutes after midnight of a time text "hh:mm" (or "h:mm"), from 00:00 to
@@ -64,20 +67,21 @@ std::u16string currentDateTimeText()
 }
 
 Importacion::Importacion(const std::filesystem::path& vtemp)
-    : m_vtemp(vtemp), m_soluc(vtemp, "SOLUC", OpenMode::Exclusive),
-      m_grupos(vtemp, "GRUPOST", OpenMode::Exclusive), m_cursos(vtemp, "CURSOST", OpenMode::Exclusive),
-      m_profesores(vtemp, "PROFT", OpenMode::Exclusive), m_aulas(vtemp, "AULAT", OpenMode::Exclusive),
-      m_asignomt(vtemp, "ASIGNOMT", OpenMode::Exclusive),
-      m_asignomt2(vtemp, "ASIGNOMT2", OpenMode::Exclusive),
-      m_diasHoras(vtemp, "DIASHORAST", OpenMode::Exclusive), m_asigt(vtemp, "ASIGT", OpenMode::Exclusive)
+    : m_vtemp(vtemp), m_soluc(vtemp, SOLUC.name, OpenMode::Exclusive),
+      m_grupos(vtemp, GRUPOST.name, OpenMode::Exclusive), m_cursos(vtemp, CURSOST.name, OpenMode::Exclusive),
+      m_profesores(vtemp, PROFT.name, OpenMode::Exclusive), m_aulas(vtemp, AULAT.name, OpenMode::Exclusive),
+      m_asignomt(vtemp, ASIGNOMT.name, OpenMode::Exclusive),
+      m_asignomt2(vtemp, ASIGNOMT2.name, OpenMode::Exclusive),
+      m_diasHoras(vtemp, DIASHORAST.name, OpenMode::Exclusive),
+      m_asigt(vtemp, ASIGT.name, OpenMode::Exclusive)
 {
-    if (!Table::exists(vtemp, "ORIGENES_C"))
+    if (!Table::exists(vtemp, ORIGENES_C.name))
         return;
-    m_origenes.emplace(vtemp, "ORIGENES_C");
+    m_origenes.emplace(vtemp, ORIGENES_C.name);
     if (m_origenes->recordCount() == 0)
         return;
-    m_cursosNiveles.emplace(vtemp, "CUR_NIV_C");
-    m_autorizaciones.emplace(vtemp, "AUTORIZA_C");
+    m_cursosNiveles.emplace(vtemp, CUR_NIV_C.name);
+    m_autorizaciones.emplace(vtemp, AUTORIZA_C.name);
     m_catalogueLookup = true;
 }
 
@@ -99,12 +103,12 @@ bool Importacion::run(const std::filesystem::path& chosenFile, const std::u16str
             "El archivo «" + chosenFile.string() +
             "» no es un documento de intercambio de Raíces: no contiene SERVICIO/BLOQUE_DATOS con datos.");
     }
-    if (!Table::exists(m_vtemp, "PERIODOS"))
+    if (!Table::exists(m_vtemp, PERIODOS.name))
         return false;
-    Table periodos(m_vtemp, "PERIODOS");
+    Table periodos(m_vtemp, PERIODOS.name);
     periodos.first();
-    m_periodStart = periodos.text("F_INICIO");
-    m_periodEnd = periodos.text("F_FIN");
+    m_periodStart = periodos.text(PERIODOS.field("F_INICIO"));
+    m_periodEnd = periodos.text(PERIODOS.field("F_FIN"));
     periodos.close();
     write(std::move(chosen), fecha, outputPath(chosenFile));
     return true;
@@ -161,13 +165,13 @@ void Importacion::writeSection(ExchangeWriter& writer, std::u16string_view seq, 
     for (m_profesores.first(); !m_profesores.eof(); m_profesores.next()) {
         if (!isTimetabled(m_profesores))
             continue;
-        selectTeacherEntries(m_soluc, m_profesores.text("ABREV"));
+        selectTeacherEntries(m_soluc, m_profesores.text(PROFT.field("ABREV")));
         markup.clear();
         markup.open("grupo_datos");
         markup.attribute("seq", teacherSeq(teacherPrefix, teacherNumber++));
         markup.attribute("registros", countActivities());
-        markup.dato("X_EMPLEADO", written(m_profesores, "X_EMPLEADO"));
-        markup.dato("F_TOMAPOS", written(m_profesores, "F_TOMAPOS"));
+        markup.dato("X_EMPLEADO", written(m_profesores, PROFT.field("X_EMPLEADO")));
+        markup.dato("F_TOMAPOS", written(m_profesores, PROFT.field("F_TOMAPOS")));
         writer.write(markup);
         writeActivities(writer);
         markup.clear();
@@ -224,11 +228,11 @@ long long Importacion::HorariosNoRegulares(ExchangeWriter& writer)
             for (m_soluc.first(); !m_soluc.eof(); m_soluc.next()) {
                 if (!counted())
                     continue;
-                std::u16string activityKey = written(m_soluc, "TAREA");
+                std::u16string activityKey = written(m_soluc, SOLUC.field("TAREA"));
                 if (activityKey.starts_with(u'#'))
                     activityKey.erase(0, 1);
                 const long long minutes =
-                    locateSlot(m_soluc, m_diasHoras) ? m_diasHoras.integer("MINUTOS") : 0;
+                    locateSlot(m_soluc, m_diasHoras) ? m_diasHoras.integer(DIASHORAST.field("MINUTOS")) : 0;
                 activity.clear();
                 activity.open("grupo_datos");
                 activity.attribute("seq", teacherSeq("ACTIVIDAD_", ++activityNumber));
@@ -267,8 +271,9 @@ void Importacion::HorariosRegulares(ExchangeWriter& writer, long long teacherCou
                 if (!isPlaced(m_soluc) || isNonRegular(m_soluc))
                     continue;
                 if (const auto dropped = appendRegularEntry(activity, activityNumber + 1)) {
-                    m_summary.dropped.push_back({m_soluc.text("PROF"), m_soluc.text("DIA"),
-                                                 m_soluc.text("HORA"), m_soluc.text("ASIG"), *dropped});
+                    m_summary.dropped.push_back(
+                        {m_soluc.text(SOLUC.field("PROF")), m_soluc.text(SOLUC.field("DIA")),
+                         m_soluc.text(SOLUC.field("HORA")), m_soluc.text(SOLUC.field("ASIG")), *dropped});
                     continue;
                 }
                 ++activityNumber;
@@ -283,45 +288,46 @@ void Importacion::HorariosRegulares(ExchangeWriter& writer, long long teacherCou
 // activity needs a group or a subject that cannot be found.
 std::optional<std::u16string> Importacion::appendRegularEntry(Markup& activities, long long activityNumber)
 {
-    const std::u16string subjectCode = m_soluc.text("ASIG");
-    const std::u16string groupCode = m_soluc.text("CODGRUPO");
-    const std::u16string task = m_soluc.text("TAREA");
+    const std::u16string subjectCode = m_soluc.text(SOLUC.field("ASIG"));
+    const std::u16string groupCode = m_soluc.text(SOLUC.field("CODGRUPO"));
+    const std::u16string task = m_soluc.text(SOLUC.field("TAREA"));
 
     std::u16string subjectKey;
     std::u16string courseKey;
-    if (m_asigt.locate({{"CASIG", subjectCode}, {"CGRUP", groupCode}})) {
-        subjectKey = written(m_asigt, "CLAVE");
-        courseKey = written(m_asigt, "CLAVECURSO");
+    if (m_asigt.locate({{ASIGT.field("CASIG"), subjectCode}, {ASIGT.field("CGRUP"), groupCode}})) {
+        subjectKey = written(m_asigt, ASIGT.field("CLAVE"));
+        courseKey = written(m_asigt, ASIGT.field("CLAVECURSO"));
     }
-    std::u16string activityKey = written(m_soluc, "TAREA");
-    if (isBlank(activityKey) && m_asignomt.locate({{"COD", subjectCode}}))
-        activityKey = written(m_asignomt, "CODTAREA");
+    std::u16string activityKey = written(m_soluc, SOLUC.field("TAREA"));
+    if (isBlank(activityKey) && m_asignomt.locate({{ASIGNOMT.field("COD"), subjectCode}}))
+        activityKey = written(m_asignomt, ASIGNOMT.field("CODTAREA"));
 
     std::u16string day;
     std::u16string slotCode;
     std::u16string startText;
     std::u16string endText;
     if (locateSlot(m_soluc, m_diasHoras)) {
-        day = written(m_diasHoras, "DIA");
-        slotCode = written(m_diasHoras, "CODDIHO");
-        startText = m_diasHoras.text("HORADESDE");
-        endText = m_diasHoras.text("HORAHASTA");
+        day = written(m_diasHoras, DIASHORAST.field("DIA"));
+        slotCode = written(m_diasHoras, DIASHORAST.field("CODDIHO"));
+        startText = m_diasHoras.text(DIASHORAST.field("HORADESDE"));
+        endText = m_diasHoras.text(DIASHORAST.field("HORAHASTA"));
     }
-    const std::u16string room = written(m_soluc, "AULA");
+    const std::u16string room = written(m_soluc, SOLUC.field("AULA"));
 
     std::u16string groupKey;
-    if (m_grupos.locate({{"ABREV", groupCode}})) {
-        groupKey = written(m_grupos, "CLAVE");
+    if (m_grupos.locate({{GRUPOST.field("ABREV"), groupCode}})) {
+        groupKey = written(m_grupos, GRUPOST.field("CLAVE"));
         if (isBlank(courseKey))
-            courseKey = written(m_grupos, "CLAVECURSO");
+            courseKey = written(m_grupos, GRUPOST.field("CLAVECURSO"));
     }
-    if (isBlank(subjectKey) && m_asignomt2.locate({{"COD", subjectCode}, {"OFERTAMATRI", courseKey}}))
-        subjectKey = written(m_asignomt2, "MATERIA");
+    if (isBlank(subjectKey) && m_asignomt2.locate({{ASIGNOMT2.field("COD"), subjectCode},
+                                                   {ASIGNOMT2.field("OFERTAMATRI"), courseKey}}))
+        subjectKey = written(m_asignomt2, ASIGNOMT2.field("MATERIA"));
 
     std::u16string unitFlag;
     std::u16string subjectFlag;
-    if (m_asignomt.locate({{"CODTAREA", task}})) {
-        const std::u16string flags = m_asignomt.text("R_UNI_MAT");
+    if (m_asignomt.locate({{ASIGNOMT.field("CODTAREA"), task}})) {
+        const std::u16string flags = m_asignomt.text(ASIGNOMT.field("R_UNI_MAT"));
         unitFlag = Left(flags, 1);
         subjectFlag = flags.size() > 1 ? flags.substr(1, 1) : u"";
     }
@@ -360,22 +366,23 @@ std::optional<std::u16string> Importacion::appendRegularEntry(Markup& activities
 // CCONCIERTO) and activity; blank when any of them is unknown.
 std::u16string Importacion::catalogueKey(const std::u16string& courseKey, const std::u16string& activityKey)
 {
-    const std::u16string origin = m_soluc.text("CCONCIERTO");
+    const std::u16string origin = m_soluc.text(SOLUC.field("CCONCIERTO"));
     if (isBlank(origin) || isBlank(courseKey))
         return u" ";
     std::u16string levelKey;
-    if (m_cursosNiveles->locate({{"X_OFERTAMATRIG", courseKey}}))
-        levelKey = m_cursosNiveles->text("X_NIVCONPAGLEG");
+    if (m_cursosNiveles->locate({{CUR_NIV_C.field("X_OFERTAMATRIG"), courseKey}}))
+        levelKey = m_cursosNiveles->text(CUR_NIV_C.field("X_NIVCONPAGLEG"));
     if (isBlank(levelKey))
         return u" ";
     std::u16string originKey;
-    if (m_origenes->locate({{"C_ORIHOR", origin}}))
-        originKey = m_origenes->text("X_CATORIHOR");
+    if (m_origenes->locate({{ORIGENES_C.field("C_ORIHOR"), origin}}))
+        originKey = m_origenes->text(ORIGENES_C.field("X_CATORIHOR"));
     if (isBlank(originKey))
         return u" ";
-    if (m_autorizaciones->locate(
-            {{"X_ACTIVIDAD", activityKey}, {"X_CATORIHOR", originKey}, {"X_NIVCONPAGLEG", levelKey}}))
-        return written(*m_autorizaciones, "X_ORIHORACTETP");
+    if (m_autorizaciones->locate({{AUTORIZA_C.field("X_ACTIVIDAD"), activityKey},
+                                  {AUTORIZA_C.field("X_CATORIHOR"), originKey},
+                                  {AUTORIZA_C.field("X_NIVCONPAGLEG"), levelKey}}))
+        return written(*m_autorizaciones, AUTORIZA_C.field("X_ORIHORACTETP"));
     return u" ";
 }
 

@@ -2,29 +2,33 @@
 
 #include "base/Clipper.h"
 #include "base/Numbers.h"
+#include "tables/WorkingTables.h"
 
 namespace pasavel {
 
+using namespace tables;
+
 void selectTeacherEntries(Table& soluc, const std::u16string& abbreviation)
 {
-    soluc.setFilter("PROF", abbreviation);
+    soluc.setFilter(SOLUC.field("PROF"), abbreviation);
 }
 
 bool isPlaced(const Table& soluc)
 {
-    return soluc.integer("DIA") != 0;
+    return soluc.integer(SOLUC.field("DIA")) != 0;
 }
 
 bool isNonRegular(const Table& soluc)
 {
-    return soluc.text("ASIG").starts_with(u'#');
+    return soluc.text(SOLUC.field("ASIG")).starts_with(u'#');
 }
 
 bool locateSlot(const Table& soluc, Table& diasHoras)
 {
-    const std::u16string dayHour = soluc.text("DIA") + decimalText(soluc.integer("HORA"));
-    const std::u16string frame = Left(soluc.text("MARCO"), 1);
-    return diasHoras.locate({{"DIHO", dayHour}, {"MARCO", frame}});
+    const std::u16string dayHour =
+        soluc.text(SOLUC.field("DIA")) + decimalText(soluc.integer(SOLUC.field("HORA")));
+    const std::u16string frame = Left(soluc.text(SOLUC.field("MARCO")), 1);
+    return diasHoras.locate({{DIASHORAST.field("DIHO"), dayHour}, {DIASHORAST.field("MARCO"), frame}});
 }
 
 } // namespace pasavel

@@ -2,6 +2,7 @@
 
 // Works the program's windows as a person would: clicks where the pointer
 // would go, keys to whatever holds the keyboard.
+#include "dialogs/CourseGrid.h"
 #include "gui-qt/CursosGrid.h"
 
 #include <QApplication>
@@ -33,11 +34,10 @@ inline void clickCell(CursosGrid* grid, int row, int column, Qt::KeyboardModifie
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, cell.center());
 }
 
-// Types a level and a course number into a row of the grid, each ended with
-// Enter, as someone filling the grid does.
-inline void typeCoding(QWidget* window, CursosGrid* grid, int row, const QString& nivel, const QString& curso)
+// Types a level and a course number into the grid's current row, each ended
+// with Enter, as someone filling the grid row after row does.
+inline void typeCoding(QWidget* window, const QString& nivel, const QString& curso)
 {
-    clickCell(grid, row, CursosGrid::nivel);
     typeInto(window, nivel);
     pressKey(window, Qt::Key_Return);
     typeInto(window, curso);

@@ -5,11 +5,11 @@
 #include "DialogDriver.h"
 #include "dialogs/Cursos.h"
 #include "dialogs/Plantihoras.h"
-#include "export/WorkingTables.h"
 #include "formats/dbase/Table.h"
 #include "gui-qt/HelpWindow.h"
 #include "gui-qt/TControlCursos.h"
 #include "gui-qt/TPlantillas.h"
+#include "tables/WorkingTables.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,8 +41,10 @@ namespace {
 // Answers: "escribir:<name>" types a name into the file dialog and presses
 // Enter, "cancelar" presses Escape, "aceptar" presses OK (or "Continuar").
 // "niveles:<file>" types into the course grid the level and course number
-// that a CLAVE;NIVEL;CURSO file gives each course, then presses OK;
-// "marcos:<code>,<code>" Ctrl+clicks those frames, then presses "Continuar".
+// that a CLAVE;NIVEL;CURSO file gives each course, then presses Ctrl+Enter
+// (OK); "marcos:<code>,<code>" Ctrl+clicks those frames, then presses
+// "Continuar"; "teclas-marcos:<code>,<code>" picks them with the arrow keys
+// and Space, then presses Enter; "intro" presses Enter.
 // "{carpeta}" in a name stands for the test's folder.
 class ModalAnswers : public QObject {
   public:
@@ -132,7 +134,7 @@ class ModalAnswers : public QObject {
         } else if (answer.startsWith(QLatin1String("niveles:"))) {
             if (qobject_cast<TControlCursos*>(modal) != nullptr) {
                 typeCodings(modal, answer.mid(8));
-                QTest::mouseClick(okButtonOf(modal), Qt::LeftButton);
+                test::pressKey(modal, Qt::Key_Return, Qt::ControlModifier);
                 return;
             }
         } else if (answer.startsWith(QLatin1String("marcos:"))) {
@@ -146,6 +148,23 @@ class ModalAnswers : public QObject {
                 QTest::mouseClick(okButtonOf(modal), Qt::LeftButton);
                 return;
             }
+        } else if (answer.startsWith(QLatin1String("teclas-marcos:"))) {
+            if (qobject_cast<TPlantillas*>(modal) != nullptr) {
+                QApplication::setActiveWindow(modal);
+                auto* frames = modal->findChild<QListWidget*>(QStringLiteral("ListBox2"));
+                const QStringList codes = answer.mid(14).split(QLatin1Char(','));
+                for (int row = 0; row < frames->count(); ++row) {
+                    if (codes.contains(frames->item(row)->text()))
+                        test::pressKey(modal, Qt::Key_Space);
+                    test::pressKey(modal, Qt::Key_Down);
+                }
+                test::pressKey(modal, Qt::Key_Return);
+                return;
+            }
+        } else if (answer == QLatin1String("intro")) {
+            QApplication::setActiveWindow(modal);
+            test::pressKey(modal, Qt::Key_Return);
+            return;
         } else if (answer == QLatin1String("cancelar")) {
             QTest::keyClick(modal, Qt::Key_Escape);
             return;
@@ -181,12 +200,14 @@ class ModalAnswers : public QObject {
         // The keys go to the active window, as the keyboard's do.
         QApplication::setActiveWindow(modal);
         auto* grid = modal->findChild<CursosGrid*>(QStringLiteral("CursosTDBGrid"));
+        // Row after row with the keyboard alone; a course without a line
+        // is passed over with the arrow key.
         for (int row = 0; row < grid->model()->rowCount(); ++row) {
-            const QString clave = grid->model()->index(row, CursosGrid::clave).data().toString();
-            if (codings.contains(clave)) {
-                grid->scrollTo(grid->model()->index(row, CursosGrid::nivel));
-                test::typeCoding(modal, grid, row, codings[clave][0], codings[clave][1]);
-            }
+            const QString clave = grid->model()->index(row, CourseGrid::clave).data().toString();
+            if (codings.contains(clave))
+                test::typeCoding(modal, codings[clave][0], codings[clave][1]);
+            else
+                test::pressKey(modal, Qt::Key_Down);
         }
     }
 
@@ -229,6 +250,7 @@ class TMFormTest : public QObject {
     void failedRunIsShownAsAnErrorAndKeepsTheButtons();
     void missingWorkingFolderIsChosenInTheWindowAndRemembered();
     void sampleExportAnswersBothDialogsAndTheNextRecoversTheCodings();
+    void wholeExportWithTheKeyboardAlone();
     void dialogsOpenTheirHelpAboveThem_data();
     void dialogsOpenTheirHelpAboveThem();
 
@@ -621,6 +643,28 @@ void TMFormTest::sampleExportAnswersBothDialogsAndTheNextRecoversTheCodings()
     for (const auto& row : tableColumns("DIASHORAST", {"MARCOXML"}))
         frames.insert(row[0]);
     QCOMPARE(frames, std::set<std::u16string>{u"1"});
+}
+
+void TMFormTest::wholeExportWithTheKeyboardAlone()
+{
+    const std::filesystem::path data = std::filesystem::path(PASAVEL_SOURCE_DIR) / "data";
+    std::filesystem::copy_file(data / "centro-ejemplo.xml", m_folder->path() / "centro-ejemplo.xml");
+    const auto window = makeWindow();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    // The keyboard starts on the export's OK.
+    QTRY_COMPARE(QApplication::focusWidget(), child<QPushButton>(*window, "BExportar"));
+    ModalAnswers answers({"escribir:{carpeta}/centro-ejemplo.xml",
+                          "niveles:" + toQString(data / "niveles-ejemplo.csv"), "teclas-marcos:1,2", "intro"},
+                         m_folder->path());
+    QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        answers.log, QStringList({fileDialogLine, courseWindowLine, frameWindowLine, finishedLine}), 20000);
+    QCOMPARE(window->form().runResult, 1);
+    QCOMPARE(tableColumns("CURSOST", {"NIVEL"}).size(), 12u);
+    QVERIFY(!child<QPushButton>(*window, "BExportar")->isEnabled());
+    // What still does something has the keyboard.
+    QCOMPARE(window->focusWidget(), child<QPushButton>(*window, "BClose"));
 }
 
 void TMFormTest::dialogsOpenTheirHelpAboveThem_data()

@@ -19,9 +19,10 @@ import pathlib
 import re
 import sys
 
-# Tools of the build and of development, not installed; and the help window,
-# whose one message says that the help pages are missing.
-NOT_SHOWN_TO_USERS = {"tools/make_materias_main.cpp", "gui-qt/HelpWindow.cpp"}
+# Tools of the build and of development, not installed; the help window,
+# whose one message says that the help pages are missing; and the windows'
+# layouts, whose texts are captions and labels, not messages.
+NOT_SHOWN_TO_USERS = {"tools/make_materias_main.cpp", "gui-qt/HelpWindow.cpp", "dialogs/WindowLayouts.h"}
 
 # The reason a run ends when the main window has closed under a dialog: with
 # the window gone, nobody sees it.

@@ -37,6 +37,15 @@ struct TableLayout {
         throw Error("La tabla «" + std::string(name) + "» no tiene el campo «" + std::string(field) + "».");
     }
 
+    // The name of one of the table's fields, for a reader that names the
+    // fields it reads: a field the table does not have is a compile-time
+    // error where the name is a constant.
+    consteval std::string_view field(std::string_view fieldName) const
+    {
+        static_cast<void>(width(fieldName));
+        return fieldName;
+    }
+
     std::vector<FieldSpec> fieldSpecs() const
     {
         std::vector<FieldSpec> specs;

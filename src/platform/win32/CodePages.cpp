@@ -1,6 +1,7 @@
 #include "platform/CodePages.h"
 
 #include "base/Error.h"
+#include "base/Unicode.h"
 
 // windows.h first: the other system headers need its types.
 #include <windows.h>
@@ -246,35 +247,6 @@ std::optional<std::string> letterAndAccent(const SingleByteTable& table, char32_
     return std::string{static_cast<char>(base), static_cast<char>(accent)};
 }
 
-void appendUtf16(std::u16string& text, char32_t codePoint)
-{
-    if (codePoint < 0x10000) {
-        text += static_cast<char16_t>(codePoint);
-    } else {
-        text += static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10));
-        text += static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
-    }
-}
-
-void appendUtf8(std::string& bytes, char32_t codePoint)
-{
-    if (codePoint < 0x80) {
-        bytes += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        bytes += static_cast<char>(0xC0 | (codePoint >> 6));
-        bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        bytes += static_cast<char>(0xE0 | (codePoint >> 12));
-        bytes += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        bytes += static_cast<char>(0xF0 | (codePoint >> 18));
-        bytes += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        bytes += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-}
-
 // The Unicode forms as iconv reads and writes them on a little-endian
 // machine: how wide a unit is, its byte order, whether a byte-order mark
 // is read and written, and whether characters beyond the first 65,536 exist.
@@ -401,26 +373,11 @@ std::u16string decodeUtf8Strictly(std::string_view bytes, const std::string& enc
     std::u16string text;
     text.reserve(bytes.size());
     for (std::size_t at = 0; at < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[at]);
-        const std::size_t length = lead < 0x80                    ? 1
-                                   : lead >= 0xC2 && lead <= 0xDF ? 2
-                                   : lead >= 0xE0 && lead <= 0xEF ? 3
-                                   : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                                  : 0;
-        if (length == 0 || at + length > bytes.size())
+        const Utf8Sequence sequence = decodeUtf8At(bytes, at);
+        if (sequence.length == 0)
             throw invalidBytes(encodingName);
-        char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t index = 1; index < length; ++index) {
-            const auto byte = static_cast<unsigned char>(bytes[at + index]);
-            if ((byte & 0xC0) != 0x80)
-                throw invalidBytes(encodingName);
-            codePoint = (codePoint << 6) | (byte & 0x3F);
-        }
-        const char32_t minimum = length == 2 ? 0x80 : length == 3 ? 0x800 : length == 4 ? 0x10000 : 0;
-        if (codePoint < minimum || codePoint > 0x10FFFF || isSurrogate(codePoint))
-            throw invalidBytes(encodingName);
-        appendUtf16(text, codePoint);
-        at += length;
+        appendUtf16(text, sequence.codePoint);
+        at += sequence.length;
     }
     return text;
 }

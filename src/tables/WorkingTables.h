@@ -2,13 +2,13 @@
 
 #include "formats/dbase/TableLayout.h"
 
-// The layout of every working table the export writes, declared once: the
-// steps create the tables from these declarations and take from them the
-// widths that values are cut to; the course dialog is handed the layout of
-// CURSOST, and the tests write their tables from here, so that no two places
-// can disagree about a table. The import reads the tables by field name and
-// accepts any layout that has those fields, as it must for tables that
-// Velmora rewrote.
+// The working tables, declared once: their names, fields, kinds and widths.
+// The export creates its tables from these declarations and takes from them
+// the widths that values are cut to; the course dialog is handed the layout
+// of CURSOST2 and the batch runner the widths it checks answers against; the
+// import opens the tables by these names and reads the fields named here,
+// accepting any layout that has them, as it must for tables that Velmora
+// rewrote; the run summaries and the tests take the tables from here too.
 namespace pasavel::tables {
 
 namespace fields {
@@ -67,6 +67,18 @@ inline constexpr FieldLayout cursosNiveles[] = {integer("X_OFERTAMATRIG"), integ
 inline constexpr FieldLayout autorizaciones[] = {integer("X_ORIHORACTETP"), integer("X_ACTIVIDAD"),
                                                  integer("X_CATORIHOR"), integer("X_NIVCONPAGLEG")};
 
+// Velmora's timetable solution, as Velmora writes it (and the stand-in for its
+// solver); the import reads only these fields, by name.
+inline constexpr FieldLayout soluc[] = {string("PROF", 10),
+                                        {"DIA", FieldKind::Integer, 2, 0},
+                                        {"HORA", FieldKind::Integer, 2, 0},
+                                        string("MARCO", 1),
+                                        string("ASIG", 10),
+                                        string("TAREA", 10),
+                                        string("CODGRUPO", 10),
+                                        string("AULA", 10),
+                                        string("CCONCIERTO", 10)};
+
 } // namespace fields
 
 // The working tables, in the order an export writes them.
@@ -84,5 +96,27 @@ inline constexpr TableLayout ORIGENES_C{"ORIGENES_C", fields::origenes};
 inline constexpr TableLayout NIVELES_C{"NIVELES_C", fields::niveles};
 inline constexpr TableLayout CUR_NIV_C{"CUR_NIV_C", fields::cursosNiveles};
 inline constexpr TableLayout AUTORIZA_C{"AUTORIZA_C", fields::autorizaciones};
+
+inline constexpr TableLayout SOLUC{"SOLUC", fields::soluc};
+
+// Every table an export writes, in the order it writes them.
+inline constexpr const TableLayout* exportedTables[] = {
+    &PERIODOS, &CURSOST, &CURSOST2,   &ASIGNOMT,   &ASIGNOMT2, &PROFT,     &AULAT,
+    &GRUPOST,  &ASIGT,   &DIASHORAST, &ORIGENES_C, &NIVELES_C, &CUR_NIV_C, &AUTORIZA_C};
+
+// The four catalogues, each filled from the Raíces section of its name, in the
+// order they are written; ORIGENES_C decides whether the import looks them up.
+struct Catalogue {
+    const char* section;
+    const TableLayout& table;
+};
+inline constexpr Catalogue catalogues[] = {
+    {"ORIGENES", ORIGENES_C},
+    {"NIVELES", NIVELES_C},
+    {"CURSOS_NIVELES", CUR_NIV_C},
+    {"AUTORIZACIONES", AUTORIZA_C},
+};
+
+bool isCatalogue(const TableLayout& table);
 
 } // namespace pasavel::tables

@@ -42,6 +42,13 @@ class UserInterface {
     // A question with a warning icon and the buttons OK and Cancel; true for OK.
     virtual bool askOkCancel(std::u16string_view caption, std::u16string_view text) = 0;
 
+    // The two dialogs of an export, as its steps open them. Once the main
+    // window has closed (its host went away) nobody can answer: the export
+    // ends as after a forced exit, and the codings kept from earlier exports
+    // stay as they are; the frame choice is abandoned.
+    void runCourseDialog(Cursos& dialog);
+    void runFrameDialog(Plantihoras& dialog);
+
     // The level and course dialog, shown modally: returns when it has closed.
     // The dialog's logic decides everything; the interface only lets the user
     // (or a script) work it: FormShow first, then edits, then one of
@@ -50,6 +57,8 @@ class UserInterface {
     // The time-frame dialog, shown modally: FormActivate first, then clicks
     // in the frames list, then FormClose.
     virtual void showFrameDialog(Plantihoras& dialog) = 0;
+    // The main window has closed while a run goes on.
+    virtual bool mainWindowGone() const { return false; }
 
     // The end of a completed run: "Proceso finalizado", with what the run
     // wrote, one line an item (a window offers it as details, the batch
