@@ -2,10 +2,12 @@
 // working folder an export filled, so the import can be tried without the
 // timetable program.
 #include "base/Error.h"
+#include "platform/Console.h"
+#include "platform/PathText.h"
 #include "standin/StandInSolution.h"
 
-#include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -19,21 +21,26 @@ const char* const usage =
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(usage, stdout);
+    using namespace pasavel;
+    // The folder as the user typed it, whatever letters its name holds.
+    const std::vector<std::string> arguments = programArguments(argc, argv);
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+        standardOutput() << usage;
+        standardOutput().flush();
         return 0;
     }
-    if (argc != 2) {
-        std::fputs(usage, stderr);
+    if (arguments.size() != 1) {
+        standardError() << usage;
         return 2;
     }
     try {
-        const auto summary = pasavel::bench::writeStandInSolution(argv[1]);
-        std::printf("SOLUC de prueba: %zu entradas (%zu sin día, %zu actividades no regulares)\n",
-                    summary.entries, summary.unplaced, summary.nonRegular);
-    } catch (const pasavel::Error& error) {
-        std::fprintf(stderr, "%s\n", error.what());
+        const auto summary = bench::writeStandInSolution(pathFromUtf8(arguments[0]));
+        standardOutput() << "SOLUC de prueba: " << summary.entries << " entradas (" << summary.unplaced
+                         << " sin día, " << summary.nonRegular << " actividades no regulares)\n";
+    } catch (const Error& error) {
+        standardError() << error.what() << "\n";
         return 1;
     }
+    standardOutput().flush();
     return 0;
 }

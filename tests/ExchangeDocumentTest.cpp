@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace pasavel;
 
 namespace {
@@ -235,6 +237,47 @@ TEST(ExchangeDocument, DocumentsDeclaringEntitiesAreRefused)
     const XmlDocument plain = parse("<?xml version=\"1.0\"?><!DOCTYPE SERVICIO [<!ELEMENT SERVICIO ANY>]>"
                                     "<SERVICIO><BLOQUE_DATOS/></SERVICIO>");
     EXPECT_TRUE(hasDataBlock(plain));
+}
+
+// The parser compares each attribute of an element with every one before
+// it; an element with tens of thousands would cost it minutes. An element
+// with more than a few hundred is refused before the parser reads them; what
+// only looks like attributes (in comments, instructions, CDATA sections,
+// declarations, values) does not count.
+TEST(ExchangeDocument, AnElementWithHundredsOfAttributesIsRefusedBeforeItIsParsed)
+{
+    const auto element = [](int attributes) {
+        std::string text = "<grupo_datos";
+        for (int index = 0; index < attributes; ++index)
+            text +=
+                (index % 2 ? " a" : "\n a") + std::to_string(index) + (index % 3 ? "=\"x>'\"" : "='y\">'");
+        return text + "/>";
+    };
+    const std::string crowd = element(300);
+    const auto document = [&](const std::string& inside) {
+        return "<?xml version=\"1.0\"?>\n<!DOCTYPE SERVICIO [<!ATTLIST SERVICIO v CDATA \"a> 'b'\">"
+               "<!-- \" [ > --><?p \" ?>]>\n<SERVICIO>\n<!-- " +
+               crowd + " -->\n<?pi " + crowd + " ?>\n<![CDATA[" + crowd + "]]>\n<BLOQUE_DATOS v=\"'>'\">" +
+               inside + "</BLOQUE_DATOS>\n</SERVICIO>";
+    };
+    EXPECT_TRUE(hasDataBlock(parse(document(element(256)))));
+    // The 257th attribute begins the 130th line of the element.
+    const std::string start = document("");
+    const auto line =
+        std::count(start.begin(), start.begin() + start.find("</BLOQUE_DATOS>"), '\n') + 1 + 129;
+    for (const int attributes : {257, 50000}) {
+        try {
+            parse(document(element(attributes)));
+            ADD_FAILURE() << attributes << " attributes were read";
+        } catch (const Error& error) {
+            EXPECT_EQ(
+                std::string(error.what()),
+                "El archivo «prueba.xml» tiene un elemento con más de 256 atributos (línea " +
+                    std::to_string(line) +
+                    "): no es un documento de intercambio de Raíces, cuyos elementos tienen unos pocos. No "
+                    "se ha leído.");
+        }
+    }
 }
 
 TEST(ExchangeDocument, OutputEnvelopeKeepsWhatStandsOutsideTheRoot)

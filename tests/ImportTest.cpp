@@ -353,7 +353,9 @@ TEST_F(ImportTest, OutputIsWhatLibxml2WritesForTheSameTree)
     solution({{u"JGL", u"1", u"1", u"0", u"#1", u"#Ñ€&"}});
     for (const char* declaration :
          {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "<?xml version=\"1.0\"?>",
-          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"}) {
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>",
+          "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?>",
+          "<?xml version=\"1.0\" encoding=\"UTF-32\"?>"}) {
         test::writeBytes(directory / "centro.xml",
                          std::string(declaration) +
                              "\n<!-- antes -->\n<SERVICIO><BLOQUE_DATOS><grupo_datos>"
@@ -364,7 +366,9 @@ TEST_F(ImportTest, OutputIsWhatLibxml2WritesForTheSameTree)
         ASSERT_TRUE(userInterface.errors.empty()) << userInterface.errors.at(0);
         const std::string written = test::readBytes(directory / "ResultadoQuelvocentro.xml");
         EXPECT_EQ(XmlDocument::parseText(written, "salida").serialise(), written) << declaration;
-        EXPECT_NE(written.find("<?fin x?>"), std::string::npos);
+        const std::string declared = declaredEncodingOf(declaration);
+        EXPECT_NE(decodeAs(written, declared.empty() ? "UTF-8" : declared).find(u"<?fin x?>"),
+                  std::u16string::npos);
     }
 }
 

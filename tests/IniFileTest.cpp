@@ -1,5 +1,6 @@
 #include "formats/IniFile.h"
 #include "TestSupport.h"
+#include "formats/Encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,55 @@ TEST(IniFile, SetsOneKeyAndKeepsEveryOtherLine)
     for (const Case& testCase : cases)
         EXPECT_EQ(withIniValue(testCase.before, "Transformadores", "Transformado", "1"), testCase.after)
             << testCase.description;
+}
+
+// Velmora.ini is kept in the encoding it has: UTF-16 (as Windows itself
+// writes an INI file it finds in UTF-16) in either byte order with its mark,
+// UTF-8 with or without one, or the ANSI code page. The one key changes;
+// every other character stays as it was, the mark too.
+TEST(IniFile, KeepsTheFilesEncodingAndEveryOtherCharacter)
+{
+    const std::u16string before = u"; Velmora ñ€ 😀\r\n[General]\r\nRuta=C:\\Velmora ñ\r\n"
+                                  u"[Transformadores]\r\nTransformado=0\r\n";
+    const std::u16string replaced = u"; Velmora ñ€ 😀\r\n[General]\r\nRuta=C:\\Velmora ñ\r\n"
+                                    u"[Transformadores]\r\nTransformado=1\r\n";
+    const std::u16string withoutSection = u"[General]\r\nRuta=ñ";
+    const std::u16string added = u"[General]\r\nRuta=ñ\r\n[Transformadores]\r\nTransformado=1\r\n";
+    const auto utf16 = [](std::u16string_view text, bool bigEndian) {
+        std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (char16_t unit : text) {
+            bytes += static_cast<char>(bigEndian ? unit >> 8 : unit & 0xFF);
+            bytes += static_cast<char>(bigEndian ? unit & 0xFF : unit >> 8);
+        }
+        return bytes;
+    };
+    struct Encoding {
+        const char* description;
+        std::function<std::string(std::u16string_view)> encode;
+    };
+    const std::vector<Encoding> encodings = {
+        {"UTF-16 LE", [&](std::u16string_view text) { return utf16(text, false); }},
+        {"UTF-16 BE", [&](std::u16string_view text) { return utf16(text, true); }},
+        {"UTF-8 with mark", [](std::u16string_view text) { return "\xEF\xBB\xBF" + toUtf8(text); }},
+        {"UTF-8", [](std::u16string_view text) { return toUtf8(text); }},
+        {"ANSI", [](std::u16string_view text) { return toWindows1252(text); }},
+    };
+    test::TemporaryDirectory directory;
+    const auto file = directory / "Velmora.ini";
+    for (const Encoding& encoding : encodings) {
+        SCOPED_TRACE(encoding.description);
+        test::writeBytes(file, encoding.encode(before));
+        writeIniValue(file, "Transformadores", "Transformado", "1");
+        EXPECT_EQ(test::readBytes(file), encoding.encode(replaced));
+        EXPECT_EQ(iniValue(test::readBytes(file), "transformadores", "transformado"), "1");
+        test::writeBytes(file, encoding.encode(withoutSection));
+        writeIniValue(file, "Transformadores", "Transformado", "1");
+        EXPECT_EQ(test::readBytes(file), encoding.encode(added));
+    }
+    // An odd last byte of a UTF-16 file is kept too.
+    EXPECT_EQ(withIniValue(utf16(u"[Transformadores]\r\nTransformado=0\r\n", false) + "\x41",
+                           "Transformadores", "Transformado", "1"),
+              utf16(u"[Transformadores]\r\nTransformado=1\r\n", false) + "\x41");
 }
 
 TEST(IniFile, WritesTheFileInPlace)

@@ -4,6 +4,7 @@
 #include "base/Error.h"
 #include "dialogs/Cursos.h"
 #include "formats/Encoding.h"
+#include "platform/ProgramLocations.h"
 #include "standin/StandInSolution.h"
 
 #include <algorithm>
@@ -350,5 +351,58 @@ TEST(WorkingFolder, SettingsAreReadWithinBounds)
     ASSERT_EQ(::mkfifo(settings.c_str(), 0644), 0);
     EXPECT_EQ(rememberedWorkingFolder(settings), std::nullopt);
     EXPECT_THROW(rememberWorkingFolder(settings, directory / "elegida"), Error);
+#endif
+}
+
+// Windows sends an older program's writes into a folder it protects (Program
+// Files...) to the user's VirtualStore, and Velmora reads its Velmora.ini
+// from there too: the result goes where Velmora reads it. Wine redirects
+// nothing, so the choice is tried with folders standing for Windows' own.
+TEST(VelmoraIni, GoesWhereVelmoraReadsItWhenWindowsRedirectsItsWrites)
+{
+    test::TemporaryDirectory directory;
+    const std::filesystem::path programFiles = directory / "Program Files (x86)";
+    const std::filesystem::path velmora = programFiles / "Velmora";
+    std::filesystem::create_directories(velmora);
+    const VirtualStore store{directory / "VirtualStore", {directory / "Windows", programFiles}};
+    const std::filesystem::path stored = store.root / velmora.relative_path() / "Velmora.ini";
+    const auto allowed = [](const std::filesystem::path&) { return true; };
+    const auto denied = [](const std::filesystem::path&) { return false; };
+
+    // Where nothing is redirected (Linux), or outside the protected folders:
+    // beside the executable, writable or not (the write then says why not).
+    EXPECT_EQ(velmoraIniFile(velmora, nullptr, denied), velmora / "Velmora.ini");
+    EXPECT_EQ(velmoraIniFile(directory / "Velmora", &store, denied), directory / "Velmora" / "Velmora.ini");
+    // In a protected folder this user may write (an administrator): beside it.
+    EXPECT_EQ(velmoraIniFile(velmora, &store, allowed), velmora / "Velmora.ini");
+    // One this user may not write: the store, where Velmora's writes go too.
+    EXPECT_EQ(velmoraIniFile(velmora, &store, denied), stored);
+    // Once the store holds a copy, that is the one Velmora reads.
+    std::filesystem::create_directories(stored.parent_path());
+    test::writeBytes(stored, "[General]\r\n");
+    EXPECT_EQ(velmoraIniFile(velmora, &store, allowed), stored);
+#ifdef _WIN32
+    // Windows compares folder names whatever their letter case.
+    EXPECT_EQ(velmoraIniFile(directory / "PROGRAM FILES (X86)" / "Velmora", &store, allowed),
+              store.root / (directory / "PROGRAM FILES (X86)" / "Velmora").relative_path() / "Velmora.ini");
+
+    // The window, embedded, leaves its result in this user's own store copy
+    // for a program folder under the system's Program Files.
+    const std::optional<VirtualStore> system = virtualStore();
+    ASSERT_TRUE(system && !system->protectedFolders.empty());
+    const std::filesystem::path installed = system->protectedFolders.front() / directory.path().filename();
+    const std::filesystem::path copy = system->root / installed.relative_path() / "Velmora.ini";
+    std::filesystem::create_directories(installed);
+    std::filesystem::create_directories(copy.parent_path());
+    test::writeBytes(copy, "[Transformadores]\r\nTransformado=0\r\n");
+    test::ScriptedInterface userInterface;
+    MainForm form(userInterface, ProgramPaths{directory / "VTEMP", installed, {}, {}, {}});
+    form.embedded = true;
+    form.runResult = 1;
+    form.FormClose();
+    EXPECT_EQ(test::readBytes(copy), "[Transformadores]\r\nTransformado=1\r\n");
+    EXPECT_FALSE(std::filesystem::exists(installed / "Velmora.ini"));
+    std::filesystem::remove_all(installed);
+    std::filesystem::remove_all(copy.parent_path());
 #endif
 }

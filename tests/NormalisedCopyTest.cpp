@@ -116,6 +116,96 @@ TEST(NormalisedCopy, Utf16ByteOrderMarkKeepsEncodingAndMark)
     EXPECT_EQ(firstSubjectName(copy), u"Música");
 }
 
+// A document declared in any encoding iconv knows reads the same on every
+// system, however long its text: shorter and longer than the pieces a file
+// is read in and than the parser's own buffers. The file is UTF-8; its copy
+// is written in the declared encoding and its text read back.
+TEST(NormalisedCopy, EveryDeclaredEncodingReadsTheSameTextShortOrLong)
+{
+    struct Case {
+        const char* encoding;
+        std::string letters; // UTF-8
+        std::string encoded; // the letters in that encoding
+    };
+    const std::vector<Case> cases = {
+        {"ISO-8859-10", "\xC4\x84\xC5\x8B", "\xA1\xBF"},
+        {"ISO-8859-11", "\xE0\xB8\x81\xE0\xB8\xAE", "\xA1\xCE"},
+        {"ISO-8859-14", "\xE1\xB8\x82\xC5\xB5", "\xA1\xF0"},
+        {"ISO-8859-16", "\xC8\x98\xC8\x9B\xE2\x82\xAC", "\xAA\xFE\xA4"},
+        {"Shift_JIS", "\xE6\x97\xA5\xE6\x9C\xAC", "\x93\xFA\x96\x7B"},
+        {"EUC-KR", "\xED\x95\x9C\xEA\xB5\xAD", "\xC7\xD1\xB1\xB9"},
+        {"ISO-2022-JP", "\xE6\x97\xA5\xE6\x9C\xAC", "\x1B$BF|K\\"},
+        {"windows-874", "\xE0\xB8\x81\xE0\xB8\xAE", "\xA1\xCE"},
+    };
+    for (const Case& testCase : cases) {
+        for (const std::size_t repeats : {std::size_t{1}, std::size_t{40000}}) {
+            SCOPED_TRACE(std::string(testCase.encoding) + " x" + std::to_string(repeats));
+            std::string letters;
+            for (std::size_t repeat = 0; repeat < repeats; ++repeat)
+                letters += testCase.letters + " ";
+            test::TemporaryDirectory directory;
+            const auto chosen = directory / "centro.xml";
+            test::writeBytes(chosen, subjectDocument("<?xml version=\"1.0\" encoding=\"" +
+                                                         std::string(testCase.encoding) + "\"?>",
+                                                     letters, "\n"));
+            const ChosenDocument read = readChosenDocument(chosen);
+            const auto records = sectionRecords(read.document, "MATERIAS");
+            ASSERT_EQ(records.size(), 1u);
+            EXPECT_EQ(records[0].value(0), fromUtf8(letters.substr(0, letters.size() - 1)));
+            EXPECT_NE(read.copyBytes.find(testCase.encoded), std::string::npos);
+            EXPECT_EQ(read.document.declaredEncoding(), testCase.encoding);
+        }
+    }
+}
+
+// UTF-16 without a byte-order mark, UTF-32 with or without one: the first
+// characters tell the form, and the copy keeps it, mark and all.
+TEST(NormalisedCopy, UnicodeFormsWithoutAMarkOrOfFourBytesAreRead)
+{
+    const auto encoded = [](std::u16string_view text, int width, bool bigEndian) {
+        std::string bytes;
+        for (std::size_t index = 0; index < text.size(); ++index) {
+            std::uint32_t unit = text[index];
+            if (width == 4 && unit >= 0xD800 && unit <= 0xDBFF)
+                unit = 0x10000 + ((unit - 0xD800) << 10) + (text[++index] - 0xDC00u);
+            for (int byte = 0; byte < width; ++byte)
+                bytes += static_cast<char>((unit >> (8 * (bigEndian ? width - 1 - byte : byte))) & 0xFF);
+        }
+        return bytes;
+    };
+    struct Case {
+        const char* declared;
+        int width;
+        bool bigEndian;
+        bool marked;
+    };
+    for (const Case& form : std::vector<Case>{{"UTF-16", 2, false, false},
+                                              {"UTF-16", 2, true, false},
+                                              {"UCS-2", 2, false, false},
+                                              {"UTF-32", 4, false, true},
+                                              {"UTF-32", 4, true, true},
+                                              {"UTF-32", 4, false, false},
+                                              {"UCS-4", 4, true, false}}) {
+        SCOPED_TRACE(std::string(form.declared) + (form.bigEndian ? " BE" : " LE") +
+                     (form.marked ? " marca" : ""));
+        const std::u16string text = fromUtf8(
+            subjectDocument("<?xml version=\"1.0\" encoding=\"" + std::string(form.declared) + "\"?>",
+                            "M\xC3\xBAsica \xF0\x9F\x98\x80", "\n"));
+        const std::string mark = form.marked ? encoded(u"\uFEFF", form.width, form.bigEndian) : "";
+        const std::string copy = normalisedCopyBytes(mark + encoded(text, form.width, form.bigEndian));
+        std::u16string crLf;
+        for (char16_t unit : text)
+            crLf += unit == u'\n' ? std::u16string(u"\r\n") : std::u16string(1, unit);
+        EXPECT_EQ(copy, mark + encoded(crLf + u"\r\n\r\n", form.width, form.bigEndian));
+        test::TemporaryDirectory directory;
+        test::writeBytes(directory / "centro.xml", mark + encoded(text, form.width, form.bigEndian));
+        const ChosenDocument read = readChosenDocument(directory / "centro.xml");
+        const auto records = sectionRecords(read.document, "MATERIAS");
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].value(0), u"Música 😀");
+    }
+}
+
 TEST(NormalisedCopy, EveryLineEndsInCrLfAndOneMoreIsAdded)
 {
     EXPECT_EQ(normalisedCopyBytes("a\nb\rc\r\nd"), "a\r\nb\r\nc\r\nd\r\n\r\n");

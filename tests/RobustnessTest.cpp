@@ -26,7 +26,9 @@
 #include <optional>
 #include <set>
 #include <sstream>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
@@ -264,9 +266,11 @@ std::vector<std::string> unexpectedChanges(const Snapshot& before, const Snapsho
 struct Workspace {
     test::TemporaryDirectory directory;
     std::unique_ptr<TableHeldElsewhere> heldTable;
-#ifdef _WIN32
     // The working folder held as another run holds it.
     std::shared_ptr<FileLock> heldFolder;
+#ifndef _WIN32
+    std::unique_ptr<RecordLockedElsewhere> lockedFile;
+#endif
 
     void holdWorkingFolder()
     {
@@ -274,19 +278,6 @@ struct Workspace {
         ASSERT_TRUE(lock.has_value());
         heldFolder = std::make_shared<FileLock>(std::move(*lock));
     }
-#else
-    std::unique_ptr<RecordLockedElsewhere> lockedFile;
-    std::shared_ptr<int> heldFolder; // a descriptor of the working folder, locked as another run would
-
-    void holdWorkingFolder()
-    {
-        heldFolder.reset(new int(::open(vtemp().c_str(), O_RDONLY | O_DIRECTORY)), [](int* descriptor) {
-            ::close(*descriptor);
-            delete descriptor;
-        });
-        ASSERT_EQ(::flock(*heldFolder, LOCK_EX | LOCK_NB), 0);
-    }
-#endif
     std::string vtempOption = "VTEMP";
     // The document the runs are given, when it is not the sample's copy.
     std::optional<std::filesystem::path> document;
@@ -723,6 +714,18 @@ std::vector<BadInput> badInputs()
          importRun,
          "VTEMP» está en uso por otra exportación o importación",
          {}},
+#ifndef _WIN32
+        {"a working folder that a run on another machine or under Wine holds (a record lock on its lock "
+         "file)",
+         [](Workspace& workspace) {
+             test::writeBytes(workspace.vtemp() / "pasavel.lock", "");
+             workspace.lockedFile =
+                 std::make_unique<RecordLockedElsewhere>(workspace.vtemp() / "pasavel.lock", F_WRLCK);
+         },
+         exportRun,
+         "VTEMP» está en uso por otra exportación o importación",
+         {}},
+#endif
         {"a good import, for comparison",
          [](Workspace& workspace) { workspace.exportedWithSolution(); },
          importRun,
@@ -856,10 +859,53 @@ TEST(Robustness, BadInputsEndWithAClearMessageAndChangeNothingElse)
 #endif
         workspace.heldFolder.reset();
         EXPECT_NE(told.find(input.expected), std::string::npos) << told;
-        EXPECT_EQ(unexpectedChanges(before, snapshot(workspace.directory.path()), input.outputs),
+        // The working folder's lock file is made by the first run and stays.
+        std::set<std::string> allowed = input.outputs;
+        allowed.insert("VTEMP/pasavel.lock");
+        EXPECT_EQ(unexpectedChanges(before, snapshot(workspace.directory.path()), allowed),
                   std::vector<std::string>{});
         EXPECT_EQ(told.find("SECRETO"), std::string::npos);
     }
+}
+
+// The working folder's lock is a byte range of its lock file, which stays
+// (hidden on Windows) and is free again as soon as its holder is gone,
+// however it ended.
+TEST(Robustness, TheWorkingFoldersLockFileStaysAndAKilledRunLeavesItFree)
+{
+    test::TemporaryDirectory directory;
+    {
+        const std::optional<FileLock> held = FileLock::tryLockFolder(directory.path());
+        ASSERT_TRUE(held.has_value());
+        EXPECT_FALSE(FileLock::tryLockFolder(directory.path()).has_value());
+    }
+    const std::filesystem::path lockFile = directory / "pasavel.lock";
+    EXPECT_TRUE(std::filesystem::is_regular_file(lockFile));
+    EXPECT_TRUE(FileLock::tryLockFolder(directory.path()).has_value());
+#ifdef _WIN32
+    EXPECT_NE(GetFileAttributesW(lockFile.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+#else
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const std::optional<FileLock> held = FileLock::tryLockFolder(directory.path());
+        writeByte(ready[1], held ? "1" : "0");
+        ::raise(SIGKILL);
+    }
+    ::close(ready[1]);
+    char held = 0;
+    readByte(ready[0], &held);
+    ::close(ready[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(held, '1');
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(FileLock::tryLockFolder(directory.path()).has_value());
+    // Anyone who may write in the folder may lock it, whoever made the file.
+    EXPECT_EQ(std::filesystem::status(lockFile).permissions() & std::filesystem::perms::all,
+              static_cast<std::filesystem::perms>(0666));
+#endif
 }
 
 // A run killed while it writes a file (a table, the output document) leaves
@@ -867,8 +913,9 @@ TEST(Robustness, BadInputsEndWithAClearMessageAndChangeNothingElse)
 TEST(Robustness, AKilledWriteLeavesNothingBehind)
 {
 #ifdef _WIN32
-    GTEST_SKIP() << "fork and SIGKILL; on Windows a killed write leaves its temporary file (Windows makes no "
-                    "file without a name), which the next write of the same file removes ten minutes later";
+    GTEST_SKIP() << "fork and SIGKILL; on Windows a killed write leaves its hidden temporary file (Windows "
+                    "makes no file without a name), which the next write of the same file removes; "
+                    "scripts/test-windows kills a writer under Wine";
 #else
     test::TemporaryDirectory directory;
     const auto target = directory / "PROFT.DBF";
@@ -900,6 +947,66 @@ TEST(Robustness, AKilledWriteLeavesNothingBehind)
         left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"PROFT.DBF"});
 #endif
+}
+
+// What a killed write leaves (a hidden temporary beside its file) goes with
+// the next write of that file, or the next run on the chosen file, however
+// recent it is; one that a writer still holds, here or on another machine,
+// stays, and so do files that only look alike.
+TEST(Robustness, TemporariesKilledRunsLeftGoWithTheNextWriteWhateverTheirAge)
+{
+    test::TemporaryDirectory directory;
+    const auto namesIn = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(directory.path()))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    for (const char* left : {".PROFT.DBF.AbC123", ".centro.xml-copia.Zz9Zz9", ".PROFT.DBF.backup1",
+                             ".PROFT.DBF.bak", "PROFT.DBF.AbC123"})
+        test::writeBytes(directory / left, "lo que dejó una ejecución interrumpida");
+    writeFileAtomically(directory / "PROFT.DBF", "tabla");
+    EXPECT_EQ(namesIn(), (std::set<std::string>{"PROFT.DBF", ".centro.xml-copia.Zz9Zz9", ".PROFT.DBF.backup1",
+                                                ".PROFT.DBF.bak", "PROFT.DBF.AbC123"}));
+    removeLeftTemporaries(directory / "centro.xml-copia");
+    EXPECT_EQ(namesIn(), (std::set<std::string>{"PROFT.DBF", ".PROFT.DBF.backup1", ".PROFT.DBF.bak",
+                                                "PROFT.DBF.AbC123"}));
+
+    // A write that is going on keeps its temporary, which is hidden.
+    replaceFileAtomically(directory / "PROFT.DBF", [&](const std::filesystem::path& temporary) {
+        test::writeBytes(temporary, "tabla nueva");
+        removeLeftTemporaries(directory / "PROFT.DBF");
+        EXPECT_EQ(test::readBytes(temporary), "tabla nueva");
+#ifdef _WIN32
+        EXPECT_NE(GetFileAttributesW(temporary.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+#endif
+    });
+    EXPECT_EQ(test::readBytes(directory / "PROFT.DBF"), "tabla nueva");
+#ifdef _WIN32
+    EXPECT_EQ(GetFileAttributesW((directory / "PROFT.DBF").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+#else
+    // So does one that a writer elsewhere holds (a run under Wine, or on a
+    // machine sharing the folder, takes a record lock on it).
+    test::writeBytes(directory / ".PROFT.DBF.Held01", "de otro programa");
+    {
+        RecordLockedElsewhere writer(directory / ".PROFT.DBF.Held01", F_WRLCK);
+        writeFileAtomically(directory / "PROFT.DBF", "tabla");
+        EXPECT_TRUE(std::filesystem::exists(directory / ".PROFT.DBF.Held01"));
+    }
+    writeFileAtomically(directory / "PROFT.DBF", "tabla");
+    EXPECT_FALSE(std::filesystem::exists(directory / ".PROFT.DBF.Held01"));
+#endif
+
+    // A run on a chosen file clears what killed runs left beside it.
+    Workspace workspace;
+    const std::filesystem::path leftCopy = workspace.directory / ".centro.xml-copia.AbC123";
+    const std::filesystem::path leftOutput = workspace.directory / ".ResultadoQuelvocentro.xml.AbC123";
+    test::writeBytes(leftCopy, "copia a medias");
+    test::writeBytes(leftOutput, "salida a medias");
+    const std::string told = workspace.exportRun();
+    EXPECT_NE(told.find("Proceso finalizado"), std::string::npos) << told;
+    EXPECT_FALSE(std::filesystem::exists(leftCopy));
+    EXPECT_FALSE(std::filesystem::exists(leftOutput));
 }
 
 // Running out of memory ends the run with a message, in either direction.
@@ -1122,7 +1229,7 @@ TEST(Robustness, AFailedWriteLeavesThePreviousFileIntact)
                             "»: el archivo es demasiado grande."),
                   std::string::npos)
             << told;
-        EXPECT_EQ(unexpectedChanges(before, snapshot(workspace.directory.path()), {}),
+        EXPECT_EQ(unexpectedChanges(before, snapshot(workspace.directory.path()), {"VTEMP/pasavel.lock"}),
                   std::vector<std::string>{});
     }
 }

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "platform/Files.h"
 #include "platform/PathText.h"
 
 #include <array>
@@ -43,19 +44,29 @@ TemporaryDirectory::~TemporaryDirectory()
     std::filesystem::remove_all(m_path, ignored);
 }
 
+// Through the program's own openFile, as its writers open a file: on
+// Windows a temporary being written can only be opened that way.
 std::string readBytes(const std::filesystem::path& path)
 {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream)
+    std::FILE* file = openFile(path, "rb");
+    if (file == nullptr)
         throw std::runtime_error("cannot read " + path.string());
-    return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    char buffer[65536];
+    for (std::size_t count = 0; (count = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.append(buffer, count);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed)
+        throw std::runtime_error("cannot read " + path.string());
+    return bytes;
 }
 
 void writeBytes(const std::filesystem::path& path, std::string_view bytes)
 {
-    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
-    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!stream)
+    std::FILE* file = openFile(path, "wb");
+    const bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (file == nullptr || std::fclose(file) != 0 || !written)
         throw std::runtime_error("cannot write " + path.string());
 }
 

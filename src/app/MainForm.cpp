@@ -13,6 +13,7 @@
 #include "import/ImportSummary.h"
 #include "import/Importacion.h"
 #include "platform/Files.h"
+#include "platform/ProgramLocations.h"
 
 #include <functional>
 #include <new>
@@ -46,8 +47,13 @@ void MainForm::FormClose()
     m_closed = true;
     if (!embedded)
         return;
-    writeIniValue(m_paths.programDirectory / "Velmora.ini", "Transformadores", "Transformado",
-                  std::to_string(runResult));
+    const std::optional<VirtualStore> store = virtualStore();
+    const std::filesystem::path ini =
+        velmoraIniFile(m_paths.programDirectory, store ? &*store : nullptr, mayWrite);
+    // The store's folders are made as Windows makes them for Velmora.
+    std::error_code error;
+    std::filesystem::create_directories(ini.parent_path(), error);
+    writeIniValue(ini, "Transformadores", "Transformado", std::to_string(runResult));
 }
 
 void MainForm::closeMainWindow()
@@ -154,6 +160,15 @@ std::optional<WorkingFolderLock> lockWorkingFolder(const std::filesystem::path& 
 
 } // namespace
 
+// A run killed while it wrote the copy or the output document left a hidden
+// temporary beside the chosen file; the next run of either direction removes
+// it (the working folder's own go as each table is written again).
+void MainForm::removeWhatKilledRunsLeft()
+{
+    removeLeftTemporaries(normalisedCopyPath(filenameXML));
+    removeLeftTemporaries(Importacion::outputPath(filenameXML));
+}
+
 void MainForm::reportFailure(const std::u16string& message)
 {
     m_userInterface.showError(message);
@@ -192,6 +207,7 @@ void MainForm::BExportarClick()
     const std::optional<WorkingFolderLock> folderLock = lockWorkingFolder(m_paths.vtemp, m_userInterface);
     if (!folderLock)
         return;
+    removeWhatKilledRunsLeft();
     Exportacion exportacion(m_userInterface, m_paths.vtemp, m_paths.materiasTable);
     exportacion.filenameXML = filenameXML;
     if (!loadChosenDocument(exportacion))
@@ -236,6 +252,7 @@ void MainForm::BImportarClick()
     const std::optional<WorkingFolderLock> folderLock = lockWorkingFolder(m_paths.vtemp, m_userInterface);
     if (!folderLock)
         return;
+    removeWhatKilledRunsLeft();
     bool periodsFound = false;
     std::u16string cleaningReport;
     std::vector<std::u16string> summary;

@@ -64,6 +64,8 @@ class MainForm {
     bool ensureWorkingFolder(bool forWriting);
     // Reads the chosen file and writes its normalised copy; reports why not.
     bool loadChosenDocument(Exportacion& exportacion);
+    // Removes what killed runs left beside the chosen file.
+    void removeWhatKilledRunsLeft();
     bool runBusy(const std::function<void()>& run, const std::function<std::u16string()>& afterFailure = {});
     // The import after the file choice; false when PERIODOS is missing.
     bool runImport(std::u16string& cleaningReport, std::vector<std::u16string>& summary);

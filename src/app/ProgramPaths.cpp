@@ -6,6 +6,9 @@
 #include "platform/PathText.h"
 #include "platform/ProgramLocations.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace pasavel {
 
 namespace {
@@ -40,6 +43,48 @@ std::filesystem::path userLogFile()
 {
     const auto folder = userStateFolder();
     return folder ? *folder / "pasavel.log" : std::filesystem::path();
+}
+
+namespace {
+
+// Folders compared as Windows compares them: whole parts, letter case aside.
+bool isWithin(const std::filesystem::path& folder, const std::filesystem::path& parent)
+{
+    const auto lowered = [](const std::filesystem::path& part) {
+        std::u16string text = fromUtf8(pathToUtf8(part));
+        for (char16_t& unit : text)
+            unit = unit < 0x80 ? static_cast<char16_t>(std::tolower(unit)) : unit;
+        return text;
+    };
+    const std::filesystem::path inside = folder.lexically_normal();
+    const std::filesystem::path outside = parent.lexically_normal();
+    auto inner = inside.begin();
+    for (const std::filesystem::path& part : outside) {
+        if (part.empty())
+            continue;
+        if (inner == inside.end() || lowered(*inner) != lowered(part))
+            return false;
+        ++inner;
+    }
+    return true;
+}
+
+} // namespace
+
+std::filesystem::path velmoraIniFile(const std::filesystem::path& programDirectory, const VirtualStore* store,
+                                     const std::function<bool(const std::filesystem::path&)>& mayWrite)
+{
+    const std::filesystem::path beside = programDirectory / "Velmora.ini";
+    if (!store || std::none_of(store->protectedFolders.begin(), store->protectedFolders.end(),
+                               [&](const auto& folder) { return isWithin(programDirectory, folder); }))
+        return beside;
+    const std::filesystem::path stored = store->root / programDirectory.relative_path() / "Velmora.ini";
+    std::error_code error;
+    if (std::filesystem::is_regular_file(stored, error))
+        return stored;
+    const bool besideWritable =
+        std::filesystem::exists(beside, error) ? mayWrite(beside) : mayWrite(programDirectory);
+    return besideWritable ? beside : stored;
 }
 
 std::optional<std::filesystem::path> rememberedWorkingFolder(const std::filesystem::path& settingsFile)

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace pasavel {
+
+struct VirtualStore;
 
 // Where the program finds its files: the working folder with Velmora's
 // tables, the folder of the executable with the reference subject table,
@@ -36,6 +39,16 @@ std::filesystem::path userSettingsFile();
 // The record of this user's runs: pasavel/pasavel.log in XDG_STATE_HOME, or
 // in ~/.local/state (on Windows Pasavel\pasavel.log in %LOCALAPPDATA%).
 std::filesystem::path userLogFile();
+
+// The Velmora.ini that Velmora reads, where the run's result goes. Beside
+// the executable, unless Windows redirects Velmora's writes there into the
+// user's VirtualStore (the program folder is one it protects): then the copy
+// in the store when there is one, since Velmora reads that one, or the store
+// when this user may not write beside the executable. mayWrite tells
+// whether a file (or, for one not yet made, its folder) may be written.
+// The store is the system's (platform/ProgramLocations.h); none on Linux.
+std::filesystem::path velmoraIniFile(const std::filesystem::path& programDirectory, const VirtualStore* store,
+                                     const std::function<bool(const std::filesystem::path&)>& mayWrite);
 
 // The working folder the user chose, as the settings file keeps it.
 std::optional<std::filesystem::path> rememberedWorkingFolder(const std::filesystem::path& settingsFile);

@@ -108,9 +108,23 @@ void appendFromUtf16(std::string_view bytes, bool bigEndian, std::u16string& tex
         text += static_cast<char16_t>(replacementCharacter);
 }
 
+namespace {
+
+// iconv reads options after a double slash ("//TRANSLIT", "//IGNORE") and
+// takes an empty name for the locale's encoding: neither names an encoding a
+// document could be written in, and Windows has no such options.
+const std::string& encodingNameChecked(const std::string& encodingName)
+{
+    if (encodingName.empty() || encodingName.find("//") != std::string::npos)
+        throw Error("La codificación «" + encodingName + "» no es conocida.");
+    return encodingName;
+}
+
+} // namespace
+
 std::u16string decodeAs(std::string_view bytes, const std::string& encodingName)
 {
-    return decodeWithCodePage(bytes, encodingName);
+    return decodeWithCodePage(bytes, encodingNameChecked(encodingName));
 }
 
 struct PieceEncoder::Converter {
@@ -120,7 +134,7 @@ struct PieceEncoder::Converter {
 };
 
 PieceEncoder::PieceEncoder(const std::string& encodingName)
-    : m_converter(new Converter{CodePageEncoder(encodingName), {}})
+    : m_converter(new Converter{CodePageEncoder(encodingNameChecked(encodingName)), {}})
 {
 }
 
@@ -128,17 +142,36 @@ PieceEncoder::~PieceEncoder() = default;
 
 void PieceEncoder::append(std::u16string_view piece, std::string& encoded)
 {
+    encodePiece(piece, encoded, nullptr);
+}
+
+void PieceEncoder::append(std::u16string_view piece, std::string& encoded, std::string& asRead)
+{
+    encodePiece(piece, encoded, &asRead);
+}
+
+void PieceEncoder::encodePiece(std::u16string_view piece, std::string& encoded, std::string* asRead)
+{
     // Code points let a character that does not convert be stepped over
     // exactly; the input is walked once, whatever it holds.
     toUtf32(piece, m_converter->codePoints);
     std::u32string_view left = m_converter->codePoints;
+    if (asRead != nullptr)
+        makeRoom(*asRead, left.size());
     while (!left.empty()) {
-        left.remove_prefix(m_converter->encoder.encodeWhilePossible(left, encoded));
+        const std::size_t done = m_converter->encoder.encodeWhilePossible(left, encoded);
+        if (asRead != nullptr) {
+            for (char32_t codePoint : left.substr(0, done))
+                appendUtf8(*asRead, codePoint);
+        }
+        left.remove_prefix(done);
         if (left.empty())
             break;
         // The reference is ASCII, which every encoding an XML declaration names can hold.
         const std::string reference = "&#" + std::to_string(static_cast<std::uint32_t>(left.front())) + ";";
         m_converter->encoder.encodeWhilePossible(std::u32string(reference.begin(), reference.end()), encoded);
+        if (asRead != nullptr)
+            *asRead += reference;
         left.remove_prefix(1);
     }
 }

@@ -27,9 +27,11 @@ std::u16string fromUtf16(std::string_view bytes, bool bigEndian);
 void appendFromWindows1252(std::string_view bytes, std::u16string& text);
 void appendFromUtf16(std::string_view bytes, bool bigEndian, std::u16string& text);
 
-// Any encoding that iconv knows by name (the name an XML declaration gives).
-// Decoding throws Error on bytes the encoding does not allow; encoding writes
-// a character the encoding cannot hold as a decimal character reference
+// Any encoding that iconv knows by name (the name an XML declaration gives;
+// on Windows, the code page that holds it). A name with options for iconv
+// ("UTF-8//TRANSLIT") is no encoding's name on either system. Decoding
+// throws Error on bytes the encoding does not allow; encoding writes a
+// character the encoding cannot hold as a decimal character reference
 // ("&#8364;"), which keeps the character in an XML text.
 std::u16string decodeAs(std::string_view bytes, const std::string& encodingName);
 std::string encodeAs(std::u16string_view text, const std::string& encodingName);
@@ -46,8 +48,14 @@ class PieceEncoder {
     PieceEncoder& operator=(const PieceEncoder&) = delete;
 
     void append(std::u16string_view piece, std::string& encoded);
+    // The same, and appends to asRead the text that a reader of the encoded
+    // bytes finds, in UTF-8: the piece with each character the encoding
+    // cannot hold written as its reference, as it was encoded.
+    void append(std::u16string_view piece, std::string& encoded, std::string& asRead);
 
   private:
+    void encodePiece(std::u16string_view piece, std::string& encoded, std::string* asRead);
+
     struct Converter;
     std::unique_ptr<Converter> m_converter;
 };

@@ -4,6 +4,7 @@
 #include "formats/Encoding.h"
 #include "formats/ExchangeDocument.h"
 #include "platform/Files.h"
+#include "platform/PathText.h"
 #include "platform/SystemError.h"
 
 #include <algorithm>
@@ -166,8 +167,14 @@ ExchangeWriter::ExchangeWriter(XmlDocument& chosen, std::u16string_view fecha,
     replaceEnvelope(chosen, fecha).setText(fromUtf8(marker));
     const std::string bytes = chosen.serialise();
 
+    // The content goes on after the byte-order mark: in the order it set.
+    using namespace std::string_view_literals;
     std::string declared = chosen.declaredEncoding();
-    if (bytes.starts_with("\xFF\xFE"))
+    if (bytes.starts_with("\xFF\xFE\0\0"sv))
+        declared = "UTF-32LE";
+    else if (bytes.starts_with("\0\0\xFE\xFF"sv))
+        declared = "UTF-32BE";
+    else if (bytes.starts_with("\xFF\xFE"))
         declared = "UTF-16LE";
     else if (bytes.starts_with("\xFE\xFF"))
         declared = "UTF-16BE";
@@ -180,7 +187,7 @@ ExchangeWriter::ExchangeWriter(XmlDocument& chosen, std::u16string_view fecha,
 
     m_file = openFile(file, "wb");
     if (m_file == nullptr)
-        throw Error("No se pudo escribir el archivo «" + file.string() + "»: " + systemErrorText(errno) +
+        throw Error("No se pudo escribir el archivo «" + pathToUtf8(file) + "»: " + systemErrorText(errno) +
                     ".");
     writeBytes(std::string_view(bytes).substr(0, at));
 }
@@ -199,7 +206,7 @@ std::string ExchangeWriter::encode(const std::string& utf8) const
 void ExchangeWriter::writeBytes(std::string_view bytes)
 {
     if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size())
-        throw Error("No se pudo escribir el archivo «" + m_path.string() + "»: " + systemErrorText(errno) +
+        throw Error("No se pudo escribir el archivo «" + pathToUtf8(m_path) + "»: " + systemErrorText(errno) +
                     ".");
 }
 
@@ -214,7 +221,7 @@ void ExchangeWriter::finish()
     const bool closed = std::fclose(m_file) == 0;
     m_file = nullptr;
     if (!closed)
-        throw Error("No se pudo escribir el archivo «" + m_path.string() + "»: " + systemErrorText(errno) +
+        throw Error("No se pudo escribir el archivo «" + pathToUtf8(m_path) + "»: " + systemErrorText(errno) +
                     ".");
 }
 

@@ -1,43 +1,54 @@
 #include "formats/IniFile.h"
 
 #include "base/Error.h"
+#include "formats/Encoding.h"
 #include "platform/Files.h"
 
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 namespace pasavel {
 
 namespace {
 
+// The file's text as units of its encoding: bytes (ANSI, UTF-8) or UTF-16
+// units. Every character the program looks for (brackets, '=', line breaks,
+// the names) is ASCII, the same unit in both.
+template <typename Char> using Text = std::basic_string_view<Char>;
+
 // One line of the file with its own line break ("\r\n", "\n", "\r" or none).
-struct Line {
-    std::string_view content;
-    std::string_view lineBreak;
+template <typename Char> struct Line {
+    Text<Char> content;
+    Text<Char> lineBreak;
 };
 
-std::vector<Line> splitLines(std::string_view text)
+template <typename Char> std::vector<Line<Char>> splitLines(Text<Char> text)
 {
-    std::vector<Line> lines;
+    std::vector<Line<Char>> lines;
     std::size_t start = 0;
     while (start < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
+        std::size_t end = start;
+        while (end < text.size() && text[end] != Char('\r') && text[end] != Char('\n'))
+            ++end;
+        if (end == text.size()) {
             lines.push_back({text.substr(start), {}});
             break;
         }
-        const std::size_t breakLength = text.substr(end).starts_with("\r\n") ? 2 : 1;
+        const std::size_t breakLength =
+            text[end] == Char('\r') && end + 1 < text.size() && text[end + 1] == Char('\n') ? 2 : 1;
         lines.push_back({text.substr(start, end - start), text.substr(end, breakLength)});
         start = end + breakLength;
     }
     return lines;
 }
 
-std::string_view trimmed(std::string_view text)
+template <typename Char> Text<Char> trimmed(Text<Char> text)
 {
-    const auto isSpace = [](char character) { return character == ' ' || character == '\t'; };
+    const auto isSpace = [](Char character) { return character == Char(' ') || character == Char('\t'); };
     while (!text.empty() && isSpace(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && isSpace(text.back()))
@@ -45,31 +56,167 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-bool equalIgnoringCase(std::string_view left, std::string_view right)
+template <typename Char> Char lowered(Char character)
 {
-    return left.size() == right.size() &&
-           std::equal(left.begin(), left.end(), right.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) ==
-                      std::tolower(static_cast<unsigned char>(b));
-           });
+    return character >= Char('A') && character <= Char('Z') ? Char(character - Char('A') + Char('a'))
+                                                            : character;
+}
+
+// Letter case is ignored as Windows ignores it in the names the program
+// writes, which are ASCII.
+template <typename Char> bool equalIgnoringCase(Text<Char> left, Text<Char> right)
+{
+    return left.size() == right.size() && std::equal(left.begin(), left.end(), right.begin(),
+                                                     [](Char a, Char b) { return lowered(a) == lowered(b); });
 }
 
 // The section a header line opens, or nothing when the line is no header.
-std::optional<std::string_view> sectionHeader(std::string_view content)
+template <typename Char> std::optional<Text<Char>> sectionHeader(Text<Char> content)
 {
-    const std::string_view text = trimmed(content);
-    if (text.size() < 2 || text.front() != '[' || text.find(']') == std::string_view::npos)
+    const Text<Char> text = trimmed(content);
+    const std::size_t closing = text.find(Char(']'));
+    if (text.size() < 2 || text.front() != Char('[') || closing == Text<Char>::npos)
         return std::nullopt;
-    return trimmed(text.substr(1, text.find(']') - 1));
+    return trimmed(text.substr(1, closing - 1));
 }
 
-bool isKeyLine(std::string_view content, std::string_view key)
+template <typename Char> bool isKeyLine(Text<Char> content, Text<Char> key)
 {
-    const std::string_view text = trimmed(content);
-    if (text.starts_with(";") || text.starts_with("#"))
+    const Text<Char> text = trimmed(content);
+    if (!text.empty() && (text.front() == Char(';') || text.front() == Char('#')))
         return false;
-    const std::size_t equals = text.find('=');
-    return equals != std::string_view::npos && equalIgnoringCase(trimmed(text.substr(0, equals)), key);
+    const std::size_t equals = text.find(Char('='));
+    return equals != Text<Char>::npos && equalIgnoringCase(trimmed(text.substr(0, equals)), key);
+}
+
+template <typename Char> std::basic_string<Char> widened(std::string_view ascii)
+{
+    return std::basic_string<Char>(ascii.begin(), ascii.end());
+}
+
+template <typename Char>
+std::basic_string<Char> withValue(Text<Char> text, std::string_view sectionName, std::string_view keyName,
+                                  std::string_view valueText)
+{
+    const std::basic_string<Char> section = widened<Char>(sectionName);
+    const std::basic_string<Char> key = widened<Char>(keyName);
+    const std::vector<Line<Char>> lines = splitLines(text);
+    // New lines follow the file's own line breaks; a new file gets Windows ones.
+    const auto withBreak = std::find_if(lines.begin(), lines.end(),
+                                        [](const Line<Char>& line) { return !line.lineBreak.empty(); });
+    const std::basic_string<Char> newline =
+        withBreak == lines.end() ? widened<Char>("\r\n") : std::basic_string<Char>(withBreak->lineBreak);
+    const std::basic_string<Char> keyLine = key + Char('=') + widened<Char>(valueText);
+
+    // The section may be the file's last line, so "not found" is no position.
+    bool sectionFound = false;
+    std::size_t insertAt = lines.size();
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const auto header = sectionHeader(lines[index].content);
+        if (!sectionFound) {
+            if (header && equalIgnoringCase(*header, Text<Char>(section))) {
+                sectionFound = true;
+                insertAt = index + 1;
+            }
+            continue;
+        }
+        if (header)
+            break;
+        if (isKeyLine(lines[index].content, Text<Char>(key))) {
+            // Replace the value in place; the line keeps its own line break.
+            std::basic_string<Char> result;
+            for (std::size_t other = 0; other < lines.size(); ++other) {
+                result += other == index ? Text<Char>(keyLine) : lines[other].content;
+                result += lines[other].lineBreak;
+            }
+            return result;
+        }
+        if (!trimmed(lines[index].content).empty())
+            insertAt = index + 1;
+    }
+
+    std::basic_string<Char> result;
+    const auto appendLine = [&](Text<Char> content, Text<Char> lineBreak) {
+        result += content;
+        result += lineBreak;
+    };
+    for (std::size_t index = 0; index < insertAt; ++index)
+        appendLine(lines[index].content, index + 1 == insertAt && lines[index].lineBreak.empty()
+                                             ? Text<Char>(newline)
+                                             : lines[index].lineBreak);
+    if (!sectionFound)
+        appendLine(Char('[') + section + Char(']'), newline);
+    // A lone CR before an empty line that ends in LF would read as one CR LF
+    // and swallow that line.
+    const bool beforeLoneLineFeed = insertAt < lines.size() && lines[insertAt].content.empty() &&
+                                    lines[insertAt].lineBreak == Text<Char>(widened<Char>("\n"));
+    const std::basic_string<Char> crLf = widened<Char>("\r\n");
+    appendLine(keyLine,
+               newline == widened<Char>("\r") && beforeLoneLineFeed ? Text<Char>(crLf) : Text<Char>(newline));
+    for (std::size_t index = insertAt; index < lines.size(); ++index)
+        appendLine(lines[index].content, lines[index].lineBreak);
+    return result;
+}
+
+template <typename Char>
+std::optional<std::string> valueIn(Text<Char> text, std::string_view sectionName, std::string_view keyName)
+{
+    const std::basic_string<Char> section = widened<Char>(sectionName);
+    const std::basic_string<Char> key = widened<Char>(keyName);
+    bool inSection = false;
+    for (const Line<Char>& line : splitLines(text)) {
+        if (const auto header = sectionHeader(line.content)) {
+            inSection = equalIgnoringCase(*header, Text<Char>(section));
+        } else if (inSection && isKeyLine(line.content, Text<Char>(key))) {
+            const Text<Char> content = trimmed(line.content);
+            const Text<Char> value = trimmed(content.substr(content.find(Char('=')) + 1));
+            if constexpr (std::is_same_v<Char, char>)
+                return std::string(value);
+            else
+                return toUtf8(value);
+        }
+    }
+    return std::nullopt;
+}
+
+// How the file is encoded: Windows writes an INI file in UTF-16 when it
+// finds one with its byte-order mark, and editors add UTF-8's mark.
+enum class IniEncoding { Bytes, Utf8WithMark, Utf16LittleEndian, Utf16BigEndian };
+
+IniEncoding encodingOf(std::string_view text)
+{
+    if (text.starts_with("\xEF\xBB\xBF"))
+        return IniEncoding::Utf8WithMark;
+    if (text.starts_with("\xFF\xFE"))
+        return IniEncoding::Utf16LittleEndian;
+    if (text.starts_with("\xFE\xFF"))
+        return IniEncoding::Utf16BigEndian;
+    return IniEncoding::Bytes;
+}
+
+// The UTF-16 units after the mark, as they stand (whatever they hold);
+// an odd last byte is left out, to be put back as it was.
+std::u16string unitsOf(std::string_view bytes, bool bigEndian)
+{
+    std::u16string units;
+    for (std::size_t index = 0; index + 1 < bytes.size(); index += 2) {
+        const auto first = static_cast<unsigned char>(bytes[index]);
+        const auto second = static_cast<unsigned char>(bytes[index + 1]);
+        units += static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
+    }
+    return units;
+}
+
+std::string bytesOf(std::u16string_view units, bool bigEndian)
+{
+    std::string bytes;
+    for (char16_t unit : units) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
 }
 
 // The file a chain of links ends at; the path itself when it is no link.
@@ -90,60 +237,21 @@ std::filesystem::path followLinks(std::filesystem::path file)
 std::string withIniValue(std::string_view text, std::string_view section, std::string_view key,
                          std::string_view value)
 {
-    const std::vector<Line> lines = splitLines(text);
-    // New lines follow the file's own line breaks; a new file gets Windows ones.
-    const auto withBreak =
-        std::find_if(lines.begin(), lines.end(), [](const Line& line) { return !line.lineBreak.empty(); });
-    const std::string newline = withBreak == lines.end() ? "\r\n" : std::string(withBreak->lineBreak);
-    const std::string keyLine = std::string(key) + "=" + std::string(value);
-
-    // The section may be the file's last line, so "not found" is no position.
-    bool sectionFound = false;
-    std::size_t insertAt = lines.size();
-    for (std::size_t index = 0; index < lines.size(); ++index) {
-        const auto header = sectionHeader(lines[index].content);
-        if (!sectionFound) {
-            if (header && equalIgnoringCase(*header, section)) {
-                sectionFound = true;
-                insertAt = index + 1;
-            }
-            continue;
-        }
-        if (header)
-            break;
-        if (isKeyLine(lines[index].content, key)) {
-            // Replace the value in place; the line keeps its own line break.
-            std::string result;
-            for (std::size_t other = 0; other < lines.size(); ++other) {
-                result += other == index ? std::string_view(keyLine) : lines[other].content;
-                result += lines[other].lineBreak;
-            }
-            return result;
-        }
-        if (!trimmed(lines[index].content).empty())
-            insertAt = index + 1;
+    switch (encodingOf(text)) {
+    case IniEncoding::Bytes:
+        return withValue<char>(text, section, key, value);
+    case IniEncoding::Utf8WithMark:
+        return std::string(text.substr(0, 3)) + withValue<char>(text.substr(3), section, key, value);
+    case IniEncoding::Utf16LittleEndian:
+    case IniEncoding::Utf16BigEndian:
+        break;
     }
-
-    std::string result;
-    const auto appendLine = [&](std::string_view content, std::string_view lineBreak) {
-        result += content;
-        result += lineBreak;
-    };
-    for (std::size_t index = 0; index < insertAt; ++index)
-        appendLine(lines[index].content, index + 1 == insertAt && lines[index].lineBreak.empty()
-                                             ? std::string_view(newline)
-                                             : lines[index].lineBreak);
-    if (!sectionFound)
-        appendLine("[" + std::string(section) + "]", newline);
-    // A lone CR before an empty line that ends in LF would read as one CR LF
-    // and swallow that line.
-    const bool beforeLoneLineFeed =
-        insertAt < lines.size() && lines[insertAt].content.empty() && lines[insertAt].lineBreak == "\n";
-    appendLine(keyLine,
-               newline == "\r" && beforeLoneLineFeed ? std::string_view("\r\n") : std::string_view(newline));
-    for (std::size_t index = insertAt; index < lines.size(); ++index)
-        appendLine(lines[index].content, lines[index].lineBreak);
-    return result;
+    const bool bigEndian = encodingOf(text) == IniEncoding::Utf16BigEndian;
+    const std::string_view body = text.substr(2);
+    const std::u16string units = unitsOf(body, bigEndian);
+    return std::string(text.substr(0, 2)) +
+           bytesOf(withValue<char16_t>(units, section, key, value), bigEndian) +
+           std::string(body.substr(body.size() - body.size() % 2));
 }
 
 void writeIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
@@ -170,16 +278,17 @@ void writeIniValue(const std::filesystem::path& file, std::string_view section, 
 
 std::optional<std::string> iniValue(std::string_view text, std::string_view section, std::string_view key)
 {
-    bool inSection = false;
-    for (const Line& line : splitLines(text)) {
-        if (const auto header = sectionHeader(line.content)) {
-            inSection = equalIgnoringCase(*header, section);
-        } else if (inSection && isKeyLine(line.content, key)) {
-            const std::string_view content = trimmed(line.content);
-            return std::string(trimmed(content.substr(content.find('=') + 1)));
-        }
+    switch (encodingOf(text)) {
+    case IniEncoding::Bytes:
+        return valueIn<char>(text, section, key);
+    case IniEncoding::Utf8WithMark:
+        return valueIn<char>(text.substr(3), section, key);
+    case IniEncoding::Utf16LittleEndian:
+    case IniEncoding::Utf16BigEndian:
+        break;
     }
-    return std::nullopt;
+    return valueIn<char16_t>(unitsOf(text.substr(2), encodingOf(text) == IniEncoding::Utf16BigEndian),
+                             section, key);
 }
 
 } // namespace pasavel

@@ -5,6 +5,7 @@
 #include "formats/Encoding.h"
 #include "formats/XmlDocument.h"
 #include "platform/Files.h"
+#include "platform/PathText.h"
 
 #include <algorithm>
 #include <exception>
@@ -16,66 +17,109 @@ namespace pasavel {
 
 namespace {
 
-enum class Mark { None, Utf8, Utf16LittleEndian, Utf16BigEndian };
+// How a file shows its encoding in its first bytes: a byte-order mark, or
+// the first characters of an XML declaration ("<?") in a Unicode form
+// without one.
+enum class Mark {
+    None,
+    Utf8,
+    Utf16LittleEndian,
+    Utf16BigEndian,
+    Utf32LittleEndian,
+    Utf32BigEndian,
+    Utf16LittleEndianUnmarked,
+    Utf16BigEndianUnmarked,
+    Utf32LittleEndianUnmarked,
+    Utf32BigEndianUnmarked,
+};
 
-const std::string_view utf8Mark = "\xEF\xBB\xBF";
-const std::string_view utf16LittleEndianMark = "\xFF\xFE";
-const std::string_view utf16BigEndianMark = "\xFE\xFF";
+using namespace std::string_view_literals;
+const std::string_view utf8Mark = "\xEF\xBB\xBF"sv;
+const std::string_view utf16LittleEndianMark = "\xFF\xFE"sv;
+const std::string_view utf16BigEndianMark = "\xFE\xFF"sv;
+const std::string_view utf32LittleEndianMark = "\xFF\xFE\0\0"sv;
+const std::string_view utf32BigEndianMark = "\0\0\xFE\xFF"sv;
+constexpr std::size_t longestMark = 4;
 
 Mark markOf(std::string_view bytes)
 {
+    // UTF-32's mark first: UTF-16's little-endian one begins it.
+    if (bytes.starts_with(utf32LittleEndianMark))
+        return Mark::Utf32LittleEndian;
+    if (bytes.starts_with(utf32BigEndianMark))
+        return Mark::Utf32BigEndian;
     if (bytes.starts_with(utf8Mark))
         return Mark::Utf8;
     if (bytes.starts_with(utf16LittleEndianMark))
         return Mark::Utf16LittleEndian;
     if (bytes.starts_with(utf16BigEndianMark))
         return Mark::Utf16BigEndian;
+    if (bytes.starts_with("<\0\0\0"sv))
+        return Mark::Utf32LittleEndianUnmarked;
+    if (bytes.starts_with("\0\0\0<"sv))
+        return Mark::Utf32BigEndianUnmarked;
+    if (bytes.starts_with("<\0?\0"sv))
+        return Mark::Utf16LittleEndianUnmarked;
+    if (bytes.starts_with("\0<\0?"sv))
+        return Mark::Utf16BigEndianUnmarked;
     return Mark::None;
 }
 
 // The encoding named by an XML declaration at the start of the text, or empty.
 std::string declaredEncoding(std::u16string_view text)
 {
-    if (!text.starts_with(u"<?xml"))
-        return {};
-    const std::u16string_view declaration = text.substr(0, text.find(u"?>"));
-    const std::size_t keyword = declaration.find(u"encoding");
-    if (keyword == std::u16string_view::npos)
-        return {};
-    std::size_t index = keyword + 8;
-    const auto skipSpaces = [&] {
-        while (index < declaration.size() && (declaration[index] == u' ' || declaration[index] == u'\t' ||
-                                              declaration[index] == u'\r' || declaration[index] == u'\n'))
-            ++index;
-    };
-    skipSpaces();
-    if (index >= declaration.size() || declaration[index] != u'=')
-        return {};
-    ++index;
-    skipSpaces();
-    if (index >= declaration.size() || (declaration[index] != u'"' && declaration[index] != u'\''))
-        return {};
-    const char16_t quote = declaration[index++];
-    const std::size_t closing = declaration.find(quote, index);
-    if (closing == std::u16string_view::npos)
-        return {};
-    std::string name;
-    for (char16_t character : declaration.substr(index, closing - index)) {
-        if (character > 0x7F)
-            return {};
-        name += static_cast<char>(character);
-    }
-    return name;
+    std::string start;
+    appendAsUtf8(text.substr(0, text.find(u"?>")), start);
+    return declaredEncodingOf(start);
+}
+
+void appendUnitBytes(std::uint32_t unit, int width, bool bigEndian, std::string& bytes)
+{
+    for (int index = 0; index < width; ++index)
+        bytes += static_cast<char>((unit >> (8 * (bigEndian ? width - 1 - index : index))) & 0xFF);
 }
 
 void appendUtf16Bytes(std::u16string_view text, bool bigEndian, std::string& bytes)
 {
-    for (char16_t unit : text) {
-        const char high = static_cast<char>(unit >> 8);
-        const char low = static_cast<char>(unit & 0xFF);
-        bytes += bigEndian ? high : low;
-        bytes += bigEndian ? low : high;
+    for (char16_t unit : text)
+        appendUnitBytes(unit, 2, bigEndian, bytes);
+}
+
+bool isLowSurrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+void appendUtf32Bytes(std::u16string_view text, bool bigEndian, std::string& bytes)
+{
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        std::uint32_t codePoint = text[index];
+        if (codePoint >= 0xD800 && codePoint <= 0xDBFF && index + 1 < text.size() &&
+            isLowSurrogate(text[index + 1]))
+            codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (text[++index] - 0xDC00u);
+        appendUnitBytes(codePoint, 4, bigEndian, bytes);
     }
+}
+
+// The text as the parser is given it: UTF-8, where a lone surrogate (what
+// the file holds that is no character) becomes a reference the parser
+// refuses, as it would refuse the bytes of the file.
+void appendAsParsed(std::u16string_view text, std::string& parsed)
+{
+    std::size_t start = 0;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        const char16_t unit = text[index];
+        if (unit < 0xD800 || unit > 0xDFFF)
+            continue;
+        if (unit <= 0xDBFF && index + 1 < text.size() && isLowSurrogate(text[index + 1])) {
+            ++index;
+            continue;
+        }
+        appendAsUtf8(text.substr(start, index - start), parsed);
+        parsed += "&#" + std::to_string(static_cast<unsigned>(unit)) + ";";
+        start = index + 1;
+    }
+    appendAsUtf8(text.substr(start), parsed);
 }
 
 bool isHighSurrogate(char16_t unit)
@@ -90,12 +134,24 @@ bool isHighSurrogate(char16_t unit)
 // a surrogate pair.
 class CopyWriter {
   public:
-    enum class Output { Utf8, Utf16LittleEndian, Utf16BigEndian, AsDeclared };
+    enum class Output {
+        Utf8,
+        Utf16LittleEndian,
+        Utf16BigEndian,
+        Utf32LittleEndian,
+        Utf32BigEndian,
+        AsDeclared
+    };
 
     explicit CopyWriter(Output output) : m_output(output) {}
 
-    // Where the encoded lines go from now on.
-    void writeTo(std::string& copy) { m_copy = &copy; }
+    // Where the encoded lines go from now on, and the text that the parser
+    // reads of them.
+    void writeTo(std::string& copy, std::string& parsed)
+    {
+        m_copy = &copy;
+        m_parsed = &parsed;
+    }
 
     void add(std::u16string_view text)
     {
@@ -154,19 +210,28 @@ class CopyWriter {
             else
                 m_encoder = std::make_unique<PieceEncoder>(encoding);
         }
+        const std::size_t copied = m_copy->size();
         switch (m_output) {
-        case Output::Utf8:
-            appendAsUtf8(m_lines, *m_copy);
-            break;
         case Output::Utf16LittleEndian:
         case Output::Utf16BigEndian:
             appendUtf16Bytes(m_lines, m_output == Output::Utf16BigEndian, *m_copy);
+            appendAsParsed(m_lines, *m_parsed);
+            break;
+        case Output::Utf32LittleEndian:
+        case Output::Utf32BigEndian:
+            appendUtf32Bytes(m_lines, m_output == Output::Utf32BigEndian, *m_copy);
+            appendAsParsed(m_lines, *m_parsed);
             break;
         case Output::AsDeclared:
-            if (m_encoder)
-                m_encoder->append(m_lines, *m_copy);
-            else
-                appendAsUtf8(m_lines, *m_copy);
+            if (m_encoder) {
+                m_encoder->append(m_lines, *m_copy, *m_parsed);
+                break;
+            }
+            [[fallthrough]];
+        case Output::Utf8:
+            // The copy's own bytes are the parser's text.
+            appendAsUtf8(m_lines, *m_copy);
+            m_parsed->append(*m_copy, copied);
             break;
         }
         m_lines.clear();
@@ -174,6 +239,7 @@ class CopyWriter {
 
     Output m_output;
     std::string* m_copy = nullptr;
+    std::string* m_parsed = nullptr;
     std::u16string m_pending;
     std::u16string m_lines;
     bool m_anyText = false;
@@ -186,7 +252,14 @@ class CopyWriter {
 
 constexpr std::size_t pieceBytes = 1 << 16;
 
-enum class Decoding { Utf8, Utf16LittleEndian, Utf16BigEndian, Windows1252 };
+enum class Decoding {
+    Utf8,
+    Utf16LittleEndian,
+    Utf16BigEndian,
+    Utf32LittleEndian,
+    Utf32BigEndian,
+    Windows1252
+};
 
 // How a file's bytes become the copy: what the first reading of the file
 // finds, the second one follows.
@@ -229,10 +302,39 @@ std::size_t keptBack(std::string_view bytes, Decoding decoding)
     case Decoding::Utf16LittleEndian:
     case Decoding::Utf16BigEndian:
         return bytes.size() % 2;
+    case Decoding::Utf32LittleEndian:
+    case Decoding::Utf32BigEndian:
+        return bytes.size() % 4;
     case Decoding::Windows1252:
         break;
     }
     return 0;
+}
+
+// UTF-32 units, each a character; one that is none (beyond U+10FFFF, a
+// surrogate, an odd last few bytes) becomes a lone surrogate, which the
+// parser refuses as it would refuse the bytes.
+void appendFromUtf32(std::string_view bytes, bool bigEndian, std::u16string& text)
+{
+    constexpr char16_t notACharacter = 0xDFFF;
+    for (std::size_t at = 0; at < bytes.size(); at += 4) {
+        if (at + 4 > bytes.size()) {
+            text += notACharacter;
+            break;
+        }
+        std::uint32_t unit = 0;
+        for (std::size_t index = 0; index < 4; ++index)
+            unit |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + index]))
+                    << (8 * (bigEndian ? 3 - index : index));
+        if (unit > 0x10FFFF || (unit >= 0xD800 && unit <= 0xDFFF)) {
+            text += notACharacter;
+        } else if (unit >= 0x10000) {
+            text += static_cast<char16_t>(0xD800 + ((unit - 0x10000) >> 10));
+            text += static_cast<char16_t>(0xDC00 + ((unit - 0x10000) & 0x3FF));
+        } else {
+            text += static_cast<char16_t>(unit);
+        }
+    }
 }
 
 // The text of some bytes, in place of what text held.
@@ -248,6 +350,10 @@ void decode(std::string_view bytes, Decoding decoding, std::u16string& text)
         return;
     case Decoding::Utf16BigEndian:
         appendFromUtf16(bytes, true, text);
+        return;
+    case Decoding::Utf32LittleEndian:
+    case Decoding::Utf32BigEndian:
+        appendFromUtf32(bytes, decoding == Decoding::Utf32BigEndian, text);
         return;
     case Decoding::Windows1252:
         break;
@@ -293,7 +399,7 @@ class SourceFinder {
     {
         if (!m_markKnown) {
             m_head.append(piece);
-            if (m_head.size() < utf8Mark.size())
+            if (m_head.size() < longestMark)
                 return true;
             findMark();
             return m_mark == Mark::None && checkUtf8(std::exchange(m_head, {}));
@@ -307,14 +413,26 @@ class SourceFinder {
             findMark();
             checkUtf8(std::exchange(m_head, {}));
         }
+        using Output = CopyWriter::Output;
         switch (m_mark) {
         case Mark::Utf8:
-            return {utf8Mark, Decoding::Utf8, CopyWriter::Output::Utf8};
+            return {utf8Mark, Decoding::Utf8, Output::Utf8};
         case Mark::Utf16LittleEndian:
-            return {utf16LittleEndianMark, Decoding::Utf16LittleEndian,
-                    CopyWriter::Output::Utf16LittleEndian};
+            return {utf16LittleEndianMark, Decoding::Utf16LittleEndian, Output::Utf16LittleEndian};
         case Mark::Utf16BigEndian:
-            return {utf16BigEndianMark, Decoding::Utf16BigEndian, CopyWriter::Output::Utf16BigEndian};
+            return {utf16BigEndianMark, Decoding::Utf16BigEndian, Output::Utf16BigEndian};
+        case Mark::Utf32LittleEndian:
+            return {utf32LittleEndianMark, Decoding::Utf32LittleEndian, Output::Utf32LittleEndian};
+        case Mark::Utf32BigEndian:
+            return {utf32BigEndianMark, Decoding::Utf32BigEndian, Output::Utf32BigEndian};
+        case Mark::Utf16LittleEndianUnmarked:
+            return {{}, Decoding::Utf16LittleEndian, Output::Utf16LittleEndian};
+        case Mark::Utf16BigEndianUnmarked:
+            return {{}, Decoding::Utf16BigEndian, Output::Utf16BigEndian};
+        case Mark::Utf32LittleEndianUnmarked:
+            return {{}, Decoding::Utf32LittleEndian, Output::Utf32LittleEndian};
+        case Mark::Utf32BigEndianUnmarked:
+            return {{}, Decoding::Utf32BigEndian, Output::Utf32BigEndian};
         case Mark::None:
             break;
         }
@@ -353,10 +471,11 @@ class CopyMaker {
     {
     }
 
-    // Appends to the copy what the next piece of the file makes of it.
-    void add(std::string_view piece, std::string& copy)
+    // Appends to the copy what the next piece of the file makes of it, and
+    // to parsed the text the parser is given of it.
+    void add(std::string_view piece, std::string& copy, std::string& parsed)
     {
-        begin(copy);
+        begin(copy, parsed);
         // The mark goes into the copy as it stands, not through the text.
         const std::size_t markPart = std::min(m_markLeft, piece.size());
         piece.remove_prefix(markPart);
@@ -368,21 +487,21 @@ class CopyMaker {
     }
 
     // Appends the end of the copy once the whole file has been added.
-    void finish(std::string& copy)
+    void finish(std::string& copy, std::string& parsed)
     {
-        begin(copy);
+        begin(copy, parsed);
         decode(m_joiner.takeRest(), m_source.decoding, m_text);
         m_writer.add(m_text);
         m_writer.finish();
     }
 
   private:
-    void begin(std::string& copy)
+    void begin(std::string& copy, std::string& parsed)
     {
         if (!m_begun)
             copy += m_source.mark;
         m_begun = true;
-        m_writer.writeTo(copy);
+        m_writer.writeTo(copy, parsed);
     }
 
     CopySource m_source;
@@ -420,12 +539,24 @@ bool NormalisedCopyMaker::examine(std::string_view piece)
 
 void NormalisedCopyMaker::add(std::string_view piece, std::string& copy)
 {
-    m_state->made().add(piece, copy);
+    std::string parsed;
+    m_state->made().add(piece, copy, parsed);
+}
+
+void NormalisedCopyMaker::add(std::string_view piece, std::string& copy, std::string& parsed)
+{
+    m_state->made().add(piece, copy, parsed);
 }
 
 void NormalisedCopyMaker::finish(std::string& copy)
 {
-    m_state->made().finish(copy);
+    std::string parsed;
+    m_state->made().finish(copy, parsed);
+}
+
+void NormalisedCopyMaker::finish(std::string& copy, std::string& parsed)
+{
+    m_state->made().finish(copy, parsed);
 }
 
 namespace {
@@ -438,17 +569,19 @@ class ChosenFileCopy {
     explicit ChosenFileCopy(const std::filesystem::path& chosen) : m_file(examined(chosen, m_maker)) {}
 
     // Puts the next part of the copy in place of what piece held (it may be
-    // empty); false once the copy is complete.
-    bool next(std::string& piece)
+    // empty), and the text the parser is given of it in place of what parsed
+    // held; false once the copy is complete.
+    bool next(std::string& piece, std::string& parsed)
     {
         piece.clear();
+        parsed.clear();
         if (m_complete)
             return false;
         const std::size_t count = m_file.read(m_buffer.data(), m_buffer.size());
         if (count > 0) {
-            m_maker.add(std::string_view(m_buffer.data(), count), piece);
+            m_maker.add(std::string_view(m_buffer.data(), count), piece, parsed);
         } else {
-            m_maker.finish(piece);
+            m_maker.finish(piece, parsed);
             m_complete = true;
         }
         return true;
@@ -482,27 +615,31 @@ XmlDocument parseCopy(const std::filesystem::path& chosen, const XmlReading& rea
 {
     ChosenFileCopy copy(chosen);
     std::string piece;
+    // The parser reads the text the copy holds, in UTF-8, not the copy's
+    // bytes: the program decodes, so that no encoding depends on what the
+    // parser can convert.
+    std::string parsed;
     std::size_t given = 0;
     bool complete = false;
     const auto read = [&](char* buffer, std::size_t length) {
-        while (given == piece.size()) {
+        while (given == parsed.size()) {
             given = 0;
-            if (complete || !copy.next(piece)) {
+            if (complete || !copy.next(piece, parsed)) {
                 complete = true;
-                piece.clear();
+                parsed.clear();
                 return std::size_t{0};
             }
             if (copied)
                 copied(piece);
         }
-        const std::size_t count = std::min(length, piece.size() - given);
-        piece.copy(buffer, count, given);
+        const std::size_t count = std::min(length, parsed.size() - given);
+        parsed.copy(buffer, count, given);
         given += count;
         return count;
     };
-    XmlDocument document = XmlDocument::parseStream(read, chosen.string(), reading);
+    XmlDocument document = XmlDocument::parseStream(read, pathToUtf8(chosen), reading);
     if (copied) {
-        while (!complete && copy.next(piece))
+        while (!complete && copy.next(piece, parsed))
             copied(piece);
     }
     return document;
@@ -609,7 +746,8 @@ std::filesystem::path writeNormalisedCopy(const std::filesystem::path& chosen)
     writeCopyWhileReading(copy, [&](const auto& write) {
         ChosenFileCopy made(chosen);
         std::string piece;
-        while (made.next(piece))
+        std::string parsed;
+        while (made.next(piece, parsed))
             write(piece);
     });
     return copy;

@@ -17,8 +17,9 @@ namespace pasavel {
 std::filesystem::path normalisedCopyPath(const std::filesystem::path& chosen);
 
 // The bytes of the copy for the bytes of a chosen file.
-//  - A file with a byte-order mark (UTF-8, UTF-16 LE or BE) keeps its encoding
-//    and its mark.
+//  - A file with a byte-order mark (UTF-8, UTF-16 or UTF-32, LE or BE) keeps
+//    its encoding and its mark; one in UTF-16 or UTF-32 without a mark, known
+//    by its first characters "<?" (or "<"), keeps its encoding too.
 //  - Otherwise the bytes are read as UTF-8 when they are valid UTF-8 and as
 //    Windows-1252 when not, and the copy is written in the encoding that the
 //    XML declaration names (UTF-8 when it names none), a character that
@@ -44,8 +45,12 @@ class NormalisedCopyMaker {
     // The second reading: appends to the copy what the next piece of the file
     // makes of it. Throws Error when the declared encoding is unknown.
     void add(std::string_view piece, std::string& copy);
+    // The same, and appends to parsed the text that a parser of the copy
+    // reads of it, in UTF-8.
+    void add(std::string_view piece, std::string& copy, std::string& parsed);
     // Appends the end of the copy once the second reading has ended.
     void finish(std::string& copy);
+    void finish(std::string& copy, std::string& parsed);
 
   private:
     struct State;

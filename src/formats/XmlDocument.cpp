@@ -3,10 +3,8 @@
 #include "base/Error.h"
 #include "formats/DocumentFileReader.h"
 #include "formats/Encoding.h"
-#include "platform/CodePages.h"
 #include "platform/Files.h"
 #include "platform/PathText.h"
-#include "platform/ProgramHeap.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/encoding.h>
@@ -28,14 +26,6 @@
 namespace pasavel {
 
 namespace {
-
-// libxml2 takes the program's heap, where there is one, before the program
-// starts and so before libxml2 allocates anything: every block it hands out
-// or takes back (xmlFree included) then belongs to that one heap.
-[[maybe_unused]] const bool libxmlOnProgramHeap = [] {
-    const ProgramHeap* heap = programHeap();
-    return heap != nullptr && xmlMemSetup(heap->release, heap->allocate, heap->resize, heap->duplicate) == 0;
-}();
 
 const xmlChar* asXmlChar(const std::string& text)
 {
@@ -70,34 +60,16 @@ struct BufferDeleter {
 void ignoreDiagnostics(void*, const char*, ...) {}
 void ignoreStructuredDiagnostics(void*, xmlError*) {}
 
-// Where libxml2 has no converters of the system's (on Windows, where it is
-// built without iconv), the system's are given to it once, under every name
-// a declaration may use, for reading and for writing documents.
-void addSystemEncodings()
-{
-    static std::once_flag added;
-    std::call_once(added, [] {
-        for (const XmlEncodingConverter& converter : xmlEncodingConverters()) {
-            // Creating the handler also registers it.
-            if (converter.toUtf8 != nullptr &&
-                xmlNewCharEncodingHandler(converter.name, converter.toUtf8, converter.fromUtf8) == nullptr)
-                continue;
-            for (const char* alias : converter.aliases)
-                xmlAddEncodingAlias(converter.name, alias);
-        }
-    });
-}
-
 void silenceLibxml()
 {
     xmlSetGenericErrorFunc(nullptr, ignoreDiagnostics);
     xmlSetStructuredErrorFunc(nullptr, ignoreStructuredDiagnostics);
-    addSystemEncodings();
 }
 
 // Network access off; entities kept as references; no DTD loaded or checked;
-// blank text between elements dropped.
-constexpr int parseOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS;
+// blank text between elements dropped. The text comes in UTF-8, whatever its
+// declaration says.
+constexpr int parseOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_IGNORE_ENC;
 
 // What the parse of one document met. Exchange documents declare no
 // entities: a declared one is where a crafted document hides a local file to
@@ -259,9 +231,197 @@ using PieceReader = std::function<std::size_t(char* buffer, std::size_t length)>
 // The reader of a parse's text; an exception must not cross libxml2, which
 // is C: it is kept, the parse told of a failed read, and it is thrown again
 // once the parse has returned.
+// Counts the attributes of each start tag as the text goes to the parser,
+// which compares every attribute of an element with every one before it:
+// tens of thousands on one element cost it minutes. An exchange document's
+// elements have a handful, so an element with many more is refused before
+// the parser has read them. In a start tag each attribute has one quoted
+// value; comments, processing instructions, CDATA sections and declarations
+// are stepped over.
+class AttributeCounter {
+  public:
+    static constexpr int maximumAttributes = 256;
+
+    // The line of the first start tag with too many attributes, or 0.
+    int add(std::string_view piece)
+    {
+        for (const char character : piece) {
+            if (character == '\n')
+                ++m_line;
+            step(character);
+            m_last[0] = m_last[1];
+            m_last[1] = character;
+            if (m_attributes > maximumAttributes)
+                return m_line;
+        }
+        return 0;
+    }
+
+  private:
+    enum class State {
+        Text,
+        Opening,
+        StartTag,
+        StartTagValue,
+        EndTag,
+        Comment,
+        Cdata,
+        Instruction,
+        Declaration,
+        DeclarationValue
+    };
+
+    // The two characters before this one, and it, make end.
+    bool endsWith(char character, std::string_view end) const
+    {
+        const char recent[3] = {m_last[0], m_last[1], character};
+        return std::string_view(recent, 3).ends_with(end);
+    }
+
+    void step(char character)
+    {
+        switch (m_state) {
+        case State::Text:
+            if (character == '<')
+                open(State::Text);
+            break;
+        case State::Opening:
+            decide(character);
+            break;
+        case State::StartTag:
+            if (character == '"' || character == '\'') {
+                ++m_attributes;
+                m_quote = character;
+                m_state = State::StartTagValue;
+            } else if (character == '>') {
+                m_state = State::Text;
+            }
+            break;
+        case State::StartTagValue:
+            if (character == m_quote)
+                m_state = State::StartTag;
+            break;
+        case State::EndTag:
+            if (character == '>')
+                m_state = State::Text;
+            break;
+        case State::Comment:
+            if (endsWith(character, "-->"))
+                m_state = m_returnTo;
+            break;
+        case State::Cdata:
+            if (endsWith(character, "]]>"))
+                m_state = State::Text;
+            break;
+        case State::Instruction:
+            if (endsWith(character, "?>"))
+                m_state = m_returnTo;
+            break;
+        case State::Declaration:
+            if (character == '"' || character == '\'') {
+                m_quote = character;
+                m_state = State::DeclarationValue;
+            } else if (character == '[') {
+                ++m_brackets;
+            } else if (character == ']') {
+                --m_brackets;
+            } else if (character == '<') {
+                open(State::Declaration);
+            } else if (character == '>') {
+                if (m_nested > 0)
+                    --m_nested;
+                else if (m_brackets <= 0)
+                    m_state = State::Text;
+            }
+            break;
+        case State::DeclarationValue:
+            if (character == m_quote)
+                m_state = State::Declaration;
+            break;
+        }
+    }
+
+    void open(State returnTo)
+    {
+        m_returnTo = returnTo;
+        m_opening.clear();
+        m_state = State::Opening;
+    }
+
+    // What follows "<" tells what it opens.
+    void decide(char character)
+    {
+        m_opening += character;
+        if (m_opening == "?") {
+            m_state = State::Instruction;
+        } else if (m_opening == "!--") {
+            m_state = State::Comment;
+        } else if (m_opening == "![CDATA[" && m_returnTo == State::Text) {
+            m_state = State::Cdata;
+        } else if (m_opening.front() == '!' && std::string_view("!--").starts_with(m_opening)) {
+        } else if (m_opening.front() == '!' && std::string_view("![CDATA[").starts_with(m_opening) &&
+                   m_returnTo == State::Text) {
+        } else if (m_returnTo == State::Declaration) {
+            // Markup inside a document type declaration.
+            ++m_nested;
+            m_state = State::Declaration;
+            replay();
+        } else if (m_opening.front() == '!') {
+            m_nested = 0;
+            m_brackets = 0;
+            m_state = State::Declaration;
+            replay();
+        } else if (m_opening.front() == '/') {
+            m_state = State::EndTag;
+        } else {
+            m_attributes = 0;
+            m_state = State::StartTag;
+            replay();
+        }
+    }
+
+    // The characters read while deciding, after the first, read again in the
+    // state decided.
+    void replay()
+    {
+        const std::string opening = std::move(m_opening);
+        for (std::size_t index = 1; index < opening.size(); ++index)
+            step(opening[index]);
+    }
+
+    State m_state = State::Text;
+    State m_returnTo = State::Text;
+    std::string m_opening;
+    char m_quote = '"';
+    char m_last[2] = {0, 0};
+    int m_attributes = 0;
+    int m_brackets = 0;
+    int m_nested = 0;
+    int m_line = 1;
+};
+
+// The start of the text is kept until the XML declaration is known: the
+// parser is told to leave the encoding it names aside, and the name is kept
+// for writing the document. Each piece is counted for attributes too.
 struct PieceSource {
     const PieceReader& read;
     std::exception_ptr failure;
+    std::string start;
+    bool startComplete = false;
+    AttributeCounter attributes;
+    int crowdedLine = 0;
+
+    void keepStart(std::string_view piece)
+    {
+        if (startComplete)
+            return;
+        start.append(piece);
+        startComplete = piece.empty() || start.find("?>") != std::string::npos ||
+                        !std::string_view("<?xml").starts_with(start.substr(0, 5)) ||
+                        start.size() > maximumDeclarationLength;
+    }
+
+    static constexpr std::size_t maximumDeclarationLength = 64 * 1024;
 };
 
 int readPiece(void* context, char* buffer, int length)
@@ -270,11 +430,40 @@ int readPiece(void* context, char* buffer, int length)
     if (source.failure)
         return -1;
     try {
-        return static_cast<int>(source.read(buffer, static_cast<std::size_t>(std::max(length, 0))));
+        const std::size_t count = source.read(buffer, static_cast<std::size_t>(std::max(length, 0)));
+        source.keepStart(std::string_view(buffer, count));
+        source.crowdedLine = source.attributes.add(std::string_view(buffer, count));
+        if (source.crowdedLine != 0)
+            return -1;
+        return static_cast<int>(count);
     } catch (...) {
         source.failure = std::current_exception();
         return -1;
     }
+}
+
+bool isUtf8Name(const std::string& name)
+{
+    std::string upper;
+    for (char character : name)
+        upper += static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
+    return upper == "UTF-8" || upper == "UTF8";
+}
+
+// The encodings that libxml2 writes itself, alike on every system; others are
+// written by the program's own converters.
+bool isWrittenByParser(const std::string& name)
+{
+    std::string upper;
+    for (char character : name)
+        upper += static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
+    return upper == "UTF-8" || upper == "UTF8" || upper == "UTF-16" || upper == "UTF16" ||
+           upper == "UTF-16LE" || upper == "UTF-16BE";
+}
+
+bool isBlank(char character)
+{
+    return character == ' ' || character == '\t' || character == '\r' || character == '\n';
 }
 
 [[noreturn]] void refuseTooLarge(const std::string& description)
@@ -307,6 +496,37 @@ xmlDoc* checkParsed(xmlDoc* document, xmlParserCtxt* context, const ParseWatch& 
 }
 
 } // namespace
+
+std::string declaredEncodingOf(std::string_view text)
+{
+    // A declaration is "<?xml" and a blank; "<?xml-stylesheet" is none.
+    if (text.size() < 6 || !text.starts_with("<?xml") || !isBlank(text[5]))
+        return {};
+    const std::string_view declaration = text.substr(0, text.find("?>"));
+    const std::size_t keyword = declaration.find("encoding");
+    if (keyword == std::string_view::npos)
+        return {};
+    std::size_t index = keyword + 8;
+    const auto skipBlanks = [&] {
+        while (index < declaration.size() && isBlank(declaration[index]))
+            ++index;
+    };
+    skipBlanks();
+    if (index >= declaration.size() || declaration[index] != '=')
+        return {};
+    ++index;
+    skipBlanks();
+    if (index >= declaration.size() || (declaration[index] != '"' && declaration[index] != '\''))
+        return {};
+    const char quote = declaration[index++];
+    const std::size_t closing = declaration.find(quote, index);
+    if (closing == std::string_view::npos)
+        return {};
+    const std::string_view name = declaration.substr(index, closing - index);
+    if (std::any_of(name.begin(), name.end(), [](char character) { return (character & 0x80) != 0; }))
+        return {};
+    return std::string(name);
+}
 
 std::string XmlNode::name() const
 {
@@ -475,6 +695,21 @@ XmlDocument XmlDocument::parseText(std::string_view bytes, const std::string& de
     // not beyond what the parser can take.
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         refuseTooLarge(description);
+    using namespace std::string_view_literals;
+    std::string decoded;
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        bytes.remove_prefix(3);
+    } else if (bytes.starts_with("\xFF\xFE\0\0"sv) || bytes.starts_with("\0\0\xFE\xFF"sv)) {
+        decoded = toUtf8(decodeAs(bytes, "UTF-32"));
+        bytes = decoded;
+    } else if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+        decoded = toUtf8(decodeAs(bytes, "UTF-16"));
+        bytes = decoded;
+    } else if (const std::string declared = declaredEncodingOf(bytes.substr(0, bytes.find('>') + 1));
+               !declared.empty() && !isUtf8Name(declared)) {
+        decoded = toUtf8(decodeAs(bytes, declared));
+        bytes = decoded;
+    }
     // The parser reads the text a piece at a time, as from a file: given the
     // text whole, libxml2 would first copy all of it.
     std::string_view unread = bytes;
@@ -509,7 +744,7 @@ XmlDocument XmlDocument::parseStream(const std::function<std::size_t(char* buffe
         context->sax->comment = commentKeeping;
         context->sax->processingInstruction = processingInstructionKeeping;
     }
-    PieceSource source{read, nullptr};
+    PieceSource source{read, nullptr, {}, false, {}, 0};
     xmlParserInputBuffer* input =
         xmlParserInputBufferCreateIO(readPiece, nullptr, &source, XML_CHAR_ENCODING_NONE);
     if (input == nullptr)
@@ -529,6 +764,14 @@ XmlDocument XmlDocument::parseStream(const std::function<std::size_t(char* buffe
         xmlFreeDoc(document);
         std::rethrow_exception(source.failure);
     }
+    if (source.crowdedLine != 0) {
+        xmlFreeDoc(document);
+        throw Error("El archivo «" + description + "» tiene un elemento con más de " +
+                    std::to_string(AttributeCounter::maximumAttributes) + " atributos (línea " +
+                    std::to_string(source.crowdedLine) +
+                    "): no es un documento de intercambio de Raíces, cuyos elementos tienen unos pocos. "
+                    "No se ha leído.");
+    }
     if (watch.entityDeclared) {
         xmlFreeDoc(document);
         throw Error(
@@ -542,7 +785,11 @@ XmlDocument XmlDocument::parseStream(const std::function<std::size_t(char* buffe
                     ";», que no declara: los documentos de intercambio de Raíces no usan entidades. "
                     "No se ha leído.");
     }
-    return XmlDocument(checkParsed(document, context.get(), watch, description));
+    XmlDocument parsed(checkParsed(document, context.get(), watch, description));
+    const std::string declared = declaredEncodingOf(source.start);
+    if (!declared.empty() && parsed.m_document->encoding == nullptr)
+        parsed.m_document->encoding = xmlStrdup(asXmlChar(declared));
+    return parsed;
 }
 
 XmlNode XmlDocument::root() const
@@ -592,29 +839,30 @@ std::string XmlDocument::declaredEncoding() const
 
 std::string XmlDocument::serialise() const
 {
-    addSystemEncodings();
     const std::string declared = declaredEncoding();
     const std::string encoding = declared.empty() ? "UTF-8" : declared;
+    const bool direct = isWrittenByParser(encoding);
     xmlChar* bytes = nullptr;
     int size = 0;
-    xmlDocDumpFormatMemoryEnc(m_document.get(), &bytes, &size, encoding.c_str(), 0);
+    xmlDocDumpFormatMemoryEnc(m_document.get(), &bytes, &size, direct ? encoding.c_str() : "UTF-8", 0);
     if (bytes == nullptr)
         throw Error("No se pudo escribir el documento en la codificación «" + encoding + "».");
     XmlString owner(bytes);
-    return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+    std::string text(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+    if (direct)
+        return text;
+    // Written in UTF-8, then converted: the declaration names the document's
+    // own encoding, as the parser would have written it.
+    const std::string written = "encoding=\"UTF-8\"";
+    const std::size_t at = text.find(written);
+    if (at != std::string::npos && at < text.find("?>"))
+        text.replace(at, written.size(), "encoding=\"" + encoding + "\"");
+    return encodeAs(fromUtf8(text), encoding);
 }
 
 void XmlDocument::save(const std::filesystem::path& path) const
 {
-    addSystemEncodings();
-    const std::string declared = declaredEncoding();
-    const std::string encoding = declared.empty() ? "UTF-8" : declared;
-    replaceFileAtomically(path, [&](const std::filesystem::path& temporary) {
-        // libxml2 takes file names in UTF-8, on Windows too.
-        if (xmlSaveFormatFileEnc(pathToUtf8(temporary).c_str(), m_document.get(), encoding.c_str(), 0) < 0)
-            throw Error("No se pudo escribir el archivo «" + pathToUtf8(path) + "» en la codificación «" +
-                        encoding + "».");
-    });
+    writeFileAtomically(path, serialise());
 }
 
 } // namespace pasavel

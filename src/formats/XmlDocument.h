@@ -75,6 +75,10 @@ struct XmlReading {
     std::function<bool(XmlNode element)> keepAttributes;
 };
 
+// The encoding that the XML declaration at the start of a text names, or
+// empty when it has none or names none.
+std::string declaredEncodingOf(std::string_view text);
+
 // An XML document parsed without network access, without substituting
 // entities and without loading a DTD; a document that declares entities is
 // refused. White space that only separates elements is dropped on parsing.
@@ -90,13 +94,19 @@ class XmlDocument {
     static std::string readFile(const std::filesystem::path& path);
 
     // Throws Error, naming the file and the line, when the file cannot be read,
-    // is too large, is not well-formed XML or declares entities.
+    // is too large, is not well-formed XML or declares entities. The bytes are
+    // read as their byte-order mark or else their XML declaration says
+    // (UTF-8 when neither does); Error when they are not valid in it.
     static XmlDocument parseFile(const std::filesystem::path& path);
     static XmlDocument parseText(std::string_view bytes, const std::string& description,
                                  const XmlReading& reading = {});
-    // The same for a text that READ gives a piece at a time (into the buffer,
-    // up to the length; 0 at its end). What READ throws ends the parse and is
-    // thrown again from here.
+    // The same for a document's text in UTF-8 that READ gives a piece at a
+    // time (into the buffer, up to the length; 0 at its end), whatever
+    // encoding its XML declaration names: the program decodes documents
+    // itself, so that the parser never meets an encoding it cannot convert
+    // and every system reads a document alike. The encoding the declaration
+    // names is kept, to write the document in. What READ throws ends the
+    // parse and is thrown again from here.
     static XmlDocument parseStream(const std::function<std::size_t(char* buffer, std::size_t length)>& read,
                                    const std::string& description, const XmlReading& reading = {});
 

@@ -18,10 +18,17 @@ class FileLock {
     // conflicts. Throws SystemError when the file cannot be opened.
     static std::optional<FileLock> tryLockFile(const std::filesystem::path& file, Kind kind);
 
-    // An exclusive lock on a folder itself: no file is added to it. Nothing
-    // when another holds it; a lock that holds nothing when the folder cannot
-    // be opened (whoever uses the folder then finds out what is wrong).
+    // An exclusive lock on a folder, which every machine that shares the
+    // folder sees, and the Linux and Windows builds alike: a byte-range lock
+    // on its lock file (lockFileName, made when missing and never removed;
+    // hidden on Windows), which the system releases when the program ends,
+    // however it ends. Nothing when another holds it; a lock that holds
+    // nothing when the lock file can be neither made nor opened (whoever
+    // uses the folder then finds out what is wrong with it). Where the lock
+    // file can only be read (a folder the user may not write), the lock is
+    // shared: it keeps out every run that would write there.
     static std::optional<FileLock> tryLockFolder(const std::filesystem::path& folder);
+    static constexpr const char* lockFileName = "pasavel.lock";
 
     FileLock(FileLock&& other) noexcept;
     FileLock& operator=(FileLock&& other) noexcept;
@@ -34,7 +41,7 @@ class FileLock {
     void release();
 
     // A descriptor on POSIX; on Windows the program's own record of what it
-    // holds (a file's handle, or a folder's named mutex). -1 holds nothing.
+    // holds (a file's handle). -1 holds nothing.
     std::intptr_t m_handle = -1;
 };
 

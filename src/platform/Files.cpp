@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <limits>
 #include <utility>
 
@@ -21,14 +20,10 @@ void removeStaleTemporaries(const std::filesystem::path& target)
 {
     const std::string prefix = "." + pathToUtf8(target.filename()) + ".";
     std::error_code error;
-    const auto now = std::filesystem::file_time_type::clock::now();
     for (const auto& entry : std::filesystem::directory_iterator(target.parent_path(), error)) {
         const std::string name = pathToUtf8(entry.path().filename());
-        if (name.size() != prefix.size() + 6 || !name.starts_with(prefix) || !entry.is_regular_file(error))
-            continue;
-        const auto written = std::filesystem::last_write_time(entry.path(), error);
-        if (!error && now - written > std::chrono::minutes(10))
-            std::filesystem::remove(entry.path(), error);
+        if (name.size() == prefix.size() + 6 && name.starts_with(prefix) && entry.is_regular_file(error))
+            removeUnlessHeld(entry.path());
     }
 }
 
@@ -43,6 +38,14 @@ void refuseIrregularFile(const std::filesystem::path& path)
 {
     if (auto problem = irregularFileProblem(path))
         throw Error(std::move(*problem));
+}
+
+void removeLeftTemporaries(const std::filesystem::path& target)
+{
+    std::error_code error;
+    const std::filesystem::path absoluteTarget = std::filesystem::absolute(target, error);
+    if (!error)
+        detail::removeStaleTemporaries(absoluteTarget);
 }
 
 void replaceFileAtomically(const std::filesystem::path& target,

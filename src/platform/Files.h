@@ -22,6 +22,12 @@ namespace pasavel {
 void replaceFileAtomically(const std::filesystem::path& target,
                            const std::function<void(const std::filesystem::path& temporary)>& write);
 
+// Removes what killed writes of target left beside it, whatever its age, so
+// that nothing a run was killed in the middle of stays for the user to
+// clean; a write going on meanwhile, here or on another machine, is left
+// alone. Writing target does it too.
+void removeLeftTemporaries(const std::filesystem::path& target);
+
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 // The same for a file made of these parts, one after another, which are
 // written as they stand instead of being joined first.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 // Where the system keeps what the program needs to find.
 namespace pasavel {
@@ -21,5 +22,17 @@ std::filesystem::path defaultWorkingFolder();
 // each with the program's own subfolder; nothing when the system gives none.
 std::optional<std::filesystem::path> userSettingsFolder();
 std::optional<std::filesystem::path> userStateFolder();
+
+// Where Windows keeps, for this user, what an older program (32-bit, without
+// a manifest, as Velmora may be) writes into the folders it protects: the
+// user's VirtualStore, which holds such a file under the path it would have
+// had (C:\Program Files (x86)\Velmora\Velmora.ini as VirtualStore\Program
+// Files (x86)\Velmora\Velmora.ini), and the folders whose writes go there.
+// Nothing where the system has none (Linux).
+struct VirtualStore {
+    std::filesystem::path root;
+    std::vector<std::filesystem::path> protectedFolders;
+};
+std::optional<VirtualStore> virtualStore();
 
 } // namespace pasavel

@@ -154,6 +154,38 @@ void checkOnlyTheKeyChanged(const std::vector<Line>& before, const std::vector<L
     broken("other lines changed where the key was added");
 }
 
+// The text as its lines stand, whatever the file's encoding: a file with
+// UTF-16's mark as one character per unit (an ASCII unit as itself, any other
+// as 0x80 and four hexadecimal digits, so that no line break or bracket is
+// made of part of one), without the mark and an odd last byte; a file with
+// UTF-8's mark without the mark. What was left out is in outside.
+std::string asLines(std::string_view file, std::string& outside)
+{
+    const bool littleEndian = file.starts_with("\xFF\xFE");
+    if (!littleEndian && !file.starts_with("\xFE\xFF")) {
+        const bool marked = file.starts_with("\xEF\xBB\xBF");
+        outside = marked ? "\xEF\xBB\xBF" : "";
+        return std::string(file.substr(marked ? 3 : 0));
+    }
+    const std::string_view units = file.substr(2);
+    outside = std::string(file.substr(0, 2)) + std::string(units.substr(units.size() - units.size() % 2));
+    std::string text;
+    for (std::size_t index = 0; index + 1 < units.size(); index += 2) {
+        const auto first = static_cast<unsigned char>(units[index]);
+        const auto second = static_cast<unsigned char>(units[index + 1]);
+        const unsigned unit = littleEndian ? first | (second << 8) : (first << 8) | second;
+        if (unit < 0x80) {
+            text += static_cast<char>(unit);
+            continue;
+        }
+        static const char digits[] = "0123456789ABCDEF";
+        text += '\x80';
+        for (int shift = 12; shift >= 0; shift -= 4)
+            text += digits[(unit >> shift) & 0xF];
+    }
+    return text;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -169,8 +201,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view before(reinterpret_cast<const char*>(data) + 1, size - 1);
 
     const std::string after = withIniValue(before, section, key, value);
-    checkOnlyTheKeyChanged(lines(before), lines(after), "[" + section + "]", key + "=" + value);
-    if (readBack(lines(after), section, key) != value)
+    // The file keeps its encoding: its mark, and in UTF-16 an odd last byte.
+    std::string outsideBefore;
+    std::string outsideAfter;
+    const std::string linesBefore = asLines(before, outsideBefore);
+    const std::string linesAfter = asLines(after, outsideAfter);
+    if (outsideAfter != outsideBefore)
+        broken("the file's encoding changed");
+    checkOnlyTheKeyChanged(lines(linesBefore), lines(linesAfter), "[" + section + "]", key + "=" + value);
+    if (readBack(lines(linesAfter), section, key) != value)
         broken("the key does not read back as set");
 
     // The file itself ends up holding exactly that text.

@@ -17,9 +17,11 @@ namespace pasavel {
 FileLock lockTableFile(const std::filesystem::path& path, OpenMode mode, std::string_view table);
 
 // An exclusive lock on a working folder for the whole of a run, so that a
-// second run on the same folder is refused before it touches anything. It is
-// taken on the folder itself: no file is added to it. A folder that cannot be
-// opened is not locked; the run then reports what is wrong with it.
+// second run on the same folder is refused before it touches anything,
+// whichever machine or build it runs on: the folder may be on a shared drive.
+// It is held on the folder's lock file, pasavel.lock, which stays there. A
+// folder where that file can be neither made nor opened is not locked; the
+// run then reports what is wrong with it.
 class WorkingFolderLock {
   public:
     // Throws Error, naming the folder, when another run holds it.

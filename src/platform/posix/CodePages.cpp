@@ -6,7 +6,9 @@
 #include <array>
 #include <cerrno>
 #include <iconv.h>
+#include <optional>
 #include <type_traits>
+#include <unordered_map>
 
 namespace pasavel {
 
@@ -53,13 +55,64 @@ std::u16string decodeWithCodePage(std::string_view bytes, const std::string& enc
     return fromUtf16LittleEndian(output);
 }
 
+namespace {
+
+// The bytes iconv makes of some input from its first state, the state then
+// closed (a stateful encoding returns to its start); nothing when it refuses
+// the input.
+std::optional<std::string> convertWhole(iconv_t descriptor, std::string input)
+{
+    iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+    std::array<char, 64> buffer;
+    char* inputCursor = input.data();
+    std::size_t inputLeft = input.size();
+    char* outputCursor = buffer.data();
+    std::size_t outputLeft = buffer.size();
+    if (iconv(descriptor, &inputCursor, &inputLeft, &outputCursor, &outputLeft) ==
+            static_cast<std::size_t>(-1) ||
+        iconv(descriptor, nullptr, nullptr, &outputCursor, &outputLeft) == static_cast<std::size_t>(-1))
+        return std::nullopt;
+    return std::string(buffer.data(), buffer.size() - outputLeft);
+}
+
+std::string utf32LittleEndian(char32_t codePoint)
+{
+    std::string bytes;
+    for (int byte = 0; byte < 4; ++byte)
+        bytes += static_cast<char>((codePoint >> (8 * byte)) & 0xFF);
+    return bytes;
+}
+
+} // namespace
+
+// Besides the converter that writes the text, a pair that tries one
+// character there and back: iconv writes some characters as others that
+// only look alike (Shift_JIS's yen sign for a backslash, a Vietnamese letter
+// as its base letter and an accent), which the program never does.
 struct CodePageEncoder::Converter {
     IconvHandle handle;
     std::string encodingName;
+    IconvHandle there;
+    IconvHandle back;
+    std::unordered_map<char32_t, bool> exact;
+
+    bool holdsExactly(char32_t codePoint)
+    {
+        const auto [found, added] = exact.try_emplace(codePoint, false);
+        if (added) {
+            const std::optional<std::string> bytes = convertWhole(there.get(), utf32LittleEndian(codePoint));
+            found->second = bytes && convertWhole(back.get(), *bytes) == utf32LittleEndian(codePoint);
+        }
+        return found->second;
+    }
 };
 
 CodePageEncoder::CodePageEncoder(const std::string& encodingName)
-    : m_converter(new Converter{openIconv(encodingName, "UTF-32LE", encodingName), encodingName})
+    : m_converter(new Converter{openIconv(encodingName, "UTF-32LE", encodingName),
+                                encodingName,
+                                openIconv(encodingName, "UTF-32LE", encodingName),
+                                openIconv("UTF-32LE", encodingName, encodingName),
+                                {}})
 {
 }
 
@@ -68,14 +121,19 @@ CodePageEncoder::~CodePageEncoder() = default;
 // The input goes to iconv a window at a time: on a character it cannot
 // convert, iconv may have converted all the input it was given before it
 // stops, so a whole input given at once would make every such character cost
-// the rest of the text.
+// the rest of the text. A window ends before the first character the
+// encoding cannot hold exactly.
 std::size_t CodePageEncoder::encodeWhilePossible(std::u32string_view text, std::string& encoded)
 {
     constexpr std::size_t window = 64; // code points
     std::array<char, 4096> buffer;     // written by iconv before it is read
     std::size_t done = 0;
     while (done < text.size()) {
-        const std::size_t length = std::min(window, text.size() - done);
+        std::size_t length = 0;
+        while (length < std::min(window, text.size() - done) &&
+               m_converter->holdsExactly(text[done + length]))
+            ++length;
+        const bool stopped = length < std::min(window, text.size() - done);
         std::array<char, window * 4> input;
         for (std::size_t index = 0; index < length; ++index) {
             const char32_t codePoint = text[done + index];
@@ -98,14 +156,10 @@ std::size_t CodePageEncoder::encodeWhilePossible(std::u32string_view text, std::
                         "».");
         }
         done += length;
+        if (stopped)
+            return done;
     }
     return done;
-}
-
-// libxml2 converts every encoding through iconv itself.
-std::vector<XmlEncodingConverter> xmlEncodingConverters()
-{
-    return {};
 }
 
 } // namespace pasavel

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -41,17 +42,32 @@ std::optional<FileLock> FileLock::tryLockFile(const std::filesystem::path& file,
     return lock;
 }
 
+// The first byte of the lock file, as the Windows build locks it (Wine turns
+// that lock into this same record lock; a file server honours both).
 std::optional<FileLock> FileLock::tryLockFolder(const std::filesystem::path& folder)
 {
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::filesystem::path file = folder / lockFileName;
+    int descriptor = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Made now: whoever else may write in the folder may lock it too.
+    if (descriptor >= 0)
+        ::fchmod(descriptor, 0666);
+    else
+        descriptor = ::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    const bool writable = descriptor >= 0;
+    if (!writable)
+        descriptor = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor < 0)
         return FileLock(-1);
     FileLock lock(descriptor);
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
-        return lock;
-    if (errno == EWOULDBLOCK)
+    struct flock range {};
+    range.l_type = writable ? F_WRLCK : F_RDLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = 0;
+    range.l_len = 1;
+    // Only a conflict counts; a file system without record locks has none.
+    if (::fcntl(descriptor, F_OFD_SETLK, &range) != 0 && (errno == EAGAIN || errno == EACCES))
         return std::nullopt;
-    return FileLock(-1);
+    return lock;
 }
 
 FileLock::FileLock(FileLock&& other) noexcept : m_handle(std::exchange(other.m_handle, -1)) {}

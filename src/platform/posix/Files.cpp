@@ -26,18 +26,20 @@ std::string describeErrno()
     throw Error("No se pudo escribir el archivo «" + path.string() + "»: " + describeErrno() + ".");
 }
 
-void flushToDisk(const std::filesystem::path& path)
+struct flock temporaryLockRange(short type)
 {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        failedToWrite(path);
-    const bool synced = ::fsync(descriptor) == 0;
-    ::close(descriptor);
-    if (!synced)
-        failedToWrite(path);
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = static_cast<off_t>(detail::temporaryLockOffset);
+    range.l_len = 1;
+    return range;
 }
 
-std::filesystem::path makeTemporaryPath(const std::filesystem::path& target)
+// A named file beside the target, held by its writer (an open-file-
+// description lock, which Wine's and a file server's locks meet) until it is
+// in place. Returns its descriptor.
+int makeTemporaryFile(const std::filesystem::path& target, std::filesystem::path& path)
 {
     std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     const int descriptor = ::mkstemp(pattern.data());
@@ -45,8 +47,11 @@ std::filesystem::path makeTemporaryPath(const std::filesystem::path& target)
         throw Error("No se puede escribir en la carpeta «" + target.parent_path().string() +
                     "»: " + describeErrno() + ".");
     }
-    ::close(descriptor);
-    return pattern;
+    ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+    struct flock range = temporaryLockRange(F_WRLCK);
+    ::fcntl(descriptor, F_OFD_SETLK, &range);
+    path = pattern;
+    return descriptor;
 }
 
 // mkstemp makes the file private to its owner; the result keeps the
@@ -97,8 +102,11 @@ void linkInPlaceOf(int descriptor, const std::filesystem::path& path, const std:
         failedToWrite(target);
     std::random_device random;
     for (int attempt = 0;; ++attempt) {
-        const std::filesystem::path name = target.parent_path() / ("." + target.filename().string() + "." +
-                                                                   std::to_string(random() % 1000000));
+        // Six characters, as every temporary's name has (so that one a run
+        // killed just here is found and removed).
+        const std::string digits = std::to_string(1000000 + random() % 1000000).substr(1);
+        const std::filesystem::path name =
+            target.parent_path() / ("." + target.filename().string() + "." + digits);
         if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             if (std::rename(name.c_str(), target.c_str()) != 0) {
                 const int cause = errno;
@@ -118,14 +126,16 @@ void linkInPlaceOf(int descriptor, const std::filesystem::path& path, const std:
 namespace detail {
 
 // Where no unnamed file can be made, a named one is written beside the
-// target; a run that was killed left it there, and is cleared up later.
+// target; one that a killed run left there is removed by the next write of
+// the same file. Those that killed runs of this or another system left
+// are removed first, either way.
 TemporaryFile::TemporaryFile(const std::filesystem::path& target)
 {
+    removeStaleTemporaries(target);
     m_handle = makeUnnamedFile(target.parent_path(), m_path);
-    if (m_handle < 0) {
-        removeStaleTemporaries(target);
-        m_path = makeTemporaryPath(target);
-    }
+    m_unnamed = m_handle >= 0;
+    if (!m_unnamed)
+        m_handle = makeTemporaryFile(target, m_path);
 }
 
 TemporaryFile::~TemporaryFile()
@@ -137,11 +147,12 @@ TemporaryFile::~TemporaryFile()
 void TemporaryFile::replace(const std::filesystem::path& target)
 {
     giveUsualPermissions(m_path, target);
-    if (m_handle >= 0) {
+    if (m_unnamed) {
         linkInPlaceOf(static_cast<int>(m_handle), m_path, target);
         return;
     }
-    flushToDisk(m_path);
+    if (::fsync(static_cast<int>(m_handle)) != 0)
+        failedToWrite(target);
     if (std::rename(m_path.c_str(), target.c_str()) != 0)
         failedToWrite(target);
 }
@@ -149,8 +160,20 @@ void TemporaryFile::replace(const std::filesystem::path& target)
 void TemporaryFile::discard()
 {
     std::error_code ignored;
-    if (m_handle < 0)
+    if (!m_unnamed)
         std::filesystem::remove(m_path, ignored);
+}
+
+void removeUnlessHeld(const std::filesystem::path& file)
+{
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    struct flock range = temporaryLockRange(F_WRLCK);
+    const bool free = ::fcntl(descriptor, F_OFD_GETLK, &range) == 0 && range.l_type == F_UNLCK;
+    ::close(descriptor);
+    if (free)
+        ::unlink(file.c_str());
 }
 
 } // namespace detail

@@ -36,6 +36,11 @@ std::optional<std::filesystem::path> userSettingsFolder()
     return std::nullopt;
 }
 
+std::optional<VirtualStore> virtualStore()
+{
+    return std::nullopt;
+}
+
 std::optional<std::filesystem::path> userStateFolder()
 {
     if (const auto configured = environmentPath("XDG_STATE_HOME"))

@@ -2,7 +2,6 @@
 
 #include "platform/SystemError.h"
 #include "platform/win32/HeldLocks.h"
-#include "platform/win32/ShellFunctions.h"
 #include "platform/win32/WindowsText.h"
 
 // windows.h first: the other system headers need its types.
@@ -34,6 +33,8 @@ struct HeldLock {
     std::filesystem::path file;
     FileLock::Kind kind = FileLock::Kind::Shared;
     bool isFile = false;
+    // A folder's lock file, locked at its first byte.
+    bool isFolder = false;
 };
 
 // The file locks of this process, so that a replacement can set them aside.
@@ -106,41 +107,6 @@ std::filesystem::path absoluteFile(const std::filesystem::path& file)
     return (error ? file : absolute).lexically_normal();
 }
 
-// The name of a folder's lock: a named kernel object, since Windows locks no
-// byte range of a folder. It is made from the folder's final path (whatever
-// the spelling of the path given, the same folder gives the same name),
-// which a short hash keeps within the length an object name may have.
-std::wstring folderLockName(const std::filesystem::path& folder)
-{
-    const HANDLE handle = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return {};
-    std::wstring finalPath(MAX_PATH, L'\0');
-    DWORD length =
-        GetFinalPathNameByHandleW(handle, finalPath.data(), static_cast<DWORD>(finalPath.size()), 0);
-    if (length >= finalPath.size()) {
-        finalPath.resize(length + 1);
-        length = GetFinalPathNameByHandleW(handle, finalPath.data(), static_cast<DWORD>(finalPath.size()), 0);
-    }
-    CloseHandle(handle);
-    if (length == 0 || length >= finalPath.size())
-        return {};
-    finalPath.resize(length);
-    win32::toUpperInPlace(finalPath);
-    std::uint64_t hash = 14695981039346656037ull; // FNV-1a
-    for (wchar_t unit : finalPath) {
-        hash = (hash ^ static_cast<std::uint16_t>(unit)) * 1099511628211ull;
-    }
-    // Global: a run in another session (another user, a remote desktop) on
-    // the same folder sees it too.
-    std::wstring name = L"Global\\Pasavel-carpeta-";
-    for (int shift = 60; shift >= 0; shift -= 4)
-        name += L"0123456789abcdef"[(hash >> shift) & 0xF];
-    return name;
-}
-
 } // namespace
 
 namespace win32 {
@@ -198,25 +164,41 @@ std::optional<FileLock> FileLock::tryLockFile(const std::filesystem::path& file,
     return FileLock(reinterpret_cast<std::intptr_t>(lock.release()));
 }
 
-// A folder is held through a named mutex that exists while the lock does:
-// whoever finds it existing, or may not open it (another user made it), is
-// kept out. The system removes it when the last handle goes, also when the
-// program dies.
+// A folder is held through the first byte of its lock file, which Wine turns
+// into the POSIX record lock the Linux build takes, and which a file server
+// keeps for every machine. The lock file holds no data, so that Windows
+// refusing reads inside a locked range stops no one. The system releases
+// the range when the program ends, however it ends.
 std::optional<FileLock> FileLock::tryLockFolder(const std::filesystem::path& folder)
 {
-    const std::wstring name = folderLockName(folder);
-    if (name.empty())
+    const std::filesystem::path file = folder / lockFileName;
+    constexpr DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_HIDDEN, nullptr);
+    const bool writable = handle != INVALID_HANDLE_VALUE;
+    if (!writable)
+        handle = CreateFileW(file.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
         return FileLock(-1);
-    const HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
-    const DWORD cause = GetLastError();
-    if (mutex == nullptr)
-        return cause == ERROR_ACCESS_DENIED ? std::nullopt : std::optional<FileLock>(FileLock(-1));
-    if (cause == ERROR_ALREADY_EXISTS) {
-        CloseHandle(mutex);
-        return std::nullopt;
+    // One that a Linux run made is hidden too, as the user should not see it.
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (writable && attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_HIDDEN))
+        SetFileAttributesW(file.c_str(), attributes | FILE_ATTRIBUTE_HIDDEN);
+    OVERLAPPED range{};
+    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (writable ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    if (!LockFileEx(handle, flags, 0, 1, 0, &range)) {
+        const DWORD cause = GetLastError();
+        // Only a conflict counts; a file system without byte-range locks has none.
+        if (cause == ERROR_LOCK_VIOLATION || cause == ERROR_IO_PENDING) {
+            CloseHandle(handle);
+            return std::nullopt;
+        }
     }
     auto lock = std::make_unique<HeldLock>();
-    lock->handle = mutex;
+    lock->handle = handle;
+    lock->file = absoluteFile(file);
+    lock->isFolder = true;
     return FileLock(reinterpret_cast<std::intptr_t>(lock.release()));
 }
 
@@ -246,7 +228,9 @@ void FileLock::release()
         const std::lock_guard<std::mutex> guard(heldLocksMutex);
         heldLocks.erase(std::remove(heldLocks.begin(), heldLocks.end(), lock), heldLocks.end());
         unlockFile(*lock);
-    } else if (lock->handle != INVALID_HANDLE_VALUE) {
+    } else if (lock->isFolder) {
+        OVERLAPPED range{};
+        UnlockFileEx(lock->handle, 0, 1, 0, &range);
         CloseHandle(lock->handle);
     }
     delete lock;

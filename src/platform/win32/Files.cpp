@@ -9,9 +9,13 @@
 // windows.h first: the other system headers need its types.
 #include <windows.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <io.h>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace pasavel {
 
@@ -47,21 +51,48 @@ class Handle {
     HANDLE m_handle;
 };
 
-// Data flushed to the disk before the file takes the target's place, so that
-// a power cut after the replacement finds the new bytes, not an empty file.
-void flushToDisk(const std::filesystem::path& path, const std::filesystem::path& target)
+OVERLAPPED temporaryLockRange()
 {
-    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid() || !FlushFileBuffers(file.get()))
-        failedToWrite(target, GetLastError());
+    OVERLAPPED range{};
+    range.Offset = static_cast<DWORD>(detail::temporaryLockOffset & 0xFFFFFFFF);
+    range.OffsetHigh = static_cast<DWORD>(detail::temporaryLockOffset >> 32);
+    return range;
+}
+
+// The C library's error number for a failed call, as _wfopen sets it.
+int errorNumberOf(DWORD errorCode)
+{
+    switch (errorCode) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENOENT;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return EMFILE;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    default:
+        return EACCES;
+    }
 }
 
 } // namespace
 
 namespace detail {
 
-// A named file beside the target, made with a name no other file has.
+// A named file beside the target, made with a name no other file has, and
+// hidden. Its handle stays open until the file is in place: shared with
+// writers but not with anyone who would remove it, so that only one a killed
+// run left can be removed (the system closes a dead program's handles); and
+// a byte of it is locked, which a Linux run on a shared folder sees too.
 TemporaryFile::TemporaryFile(const std::filesystem::path& target)
 {
     removeStaleTemporaries(target);
@@ -72,10 +103,13 @@ TemporaryFile::TemporaryFile(const std::filesystem::path& target)
         for (int index = 0; index < 6; ++index)
             suffix += letters[random() % (sizeof letters - 1)];
         m_path = target.parent_path() / pathFromUtf8("." + pathToUtf8(target.filename()) + "." + suffix);
-        const HANDLE file = CreateFileW(m_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE file = CreateFileW(m_path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
-            CloseHandle(file);
+            OVERLAPPED range = temporaryLockRange();
+            LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range);
+            m_handle = reinterpret_cast<long long>(file);
             return;
         }
         const DWORD cause = GetLastError();
@@ -86,18 +120,57 @@ TemporaryFile::TemporaryFile(const std::filesystem::path& target)
     }
 }
 
-TemporaryFile::~TemporaryFile() = default;
+TemporaryFile::~TemporaryFile()
+{
+    if (m_handle != -1)
+        CloseHandle(reinterpret_cast<HANDLE>(m_handle));
+}
 
 void TemporaryFile::replace(const std::filesystem::path& target)
 {
-    flushToDisk(m_path, target);
+    const HANDLE file = reinterpret_cast<HANDLE>(m_handle);
+    // Flushed to the disk before the file takes the target's place, so that a
+    // power cut after the replacement finds the new bytes, not an empty file.
+    // No longer hidden once it is the target.
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (!FlushFileBuffers(file) || !SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic))
+        failedToWrite(target, GetLastError());
+    // Renamed through its own handle, which no one else can have removed it
+    // from under. Windows renames nothing over a file that is open, and this
+    // program's own lock on the target keeps it open: the lock steps aside
+    // meanwhile.
+    const std::wstring name = target.native();
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    std::copy(name.begin(), name.end(), rename->FileName);
+    const auto release = [&] {
+        OVERLAPPED range = temporaryLockRange();
+        UnlockFileEx(file, 0, 1, 0, &range);
+        CloseHandle(file);
+        m_handle = -1;
+    };
     DWORD cause = ERROR_SUCCESS;
-    // Windows renames nothing over a file that is open, and this program's
-    // own lock on the target keeps it open: the lock steps aside meanwhile.
     win32::withLocksSteppedAside(target, [&] {
-        if (!MoveFileExW(m_path.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            cause = GetLastError();
+        if (SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())))
+            return;
+        cause = GetLastError();
+        // Some file servers rename nothing through a handle: there the file
+        // is closed and renamed by its name.
+        if (cause == ERROR_SUCCESS || cause == ERROR_CALL_NOT_IMPLEMENTED || cause == ERROR_NOT_SUPPORTED ||
+            cause == ERROR_INVALID_FUNCTION || cause == ERROR_INVALID_PARAMETER) {
+            release();
+            cause = MoveFileExW(m_path.c_str(), target.c_str(),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                        ? ERROR_SUCCESS
+                        : GetLastError();
+        }
     });
+    if (cause == ERROR_SUCCESS && m_handle != -1)
+        release();
     if (cause == ERROR_ACCESS_DENIED || cause == ERROR_SHARING_VIOLATION) {
         // What the user can do about it: another program, an editor or a
         // viewer, holds the file open.
@@ -111,16 +184,76 @@ void TemporaryFile::replace(const std::filesystem::path& target)
 
 void TemporaryFile::discard()
 {
-    std::error_code ignored;
-    std::filesystem::remove(m_path, ignored);
+    if (m_handle == -1) {
+        // Closed for a rename by name that failed.
+        std::error_code ignored;
+        std::filesystem::remove(m_path, ignored);
+        return;
+    }
+    const HANDLE file = reinterpret_cast<HANDLE>(m_handle);
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+    CloseHandle(file);
+    m_handle = -1;
+}
+
+// A temporary whose writer runs is open without leave to remove it, or (a
+// Linux writer's) locked.
+void removeUnlessHeld(const std::filesystem::path& file)
+{
+    const HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return;
+    OVERLAPPED range = temporaryLockRange();
+    if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range)) {
+        UnlockFileEx(handle, 0, 1, 0, &range);
+        FILE_DISPOSITION_INFO disposition{};
+        disposition.DeleteFile = TRUE;
+        SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+    }
+    CloseHandle(handle);
 }
 
 } // namespace detail
 
+// Opened by the system's own call rather than _wfopen: a file that is
+// written anew is emptied, not made again, which Windows refuses for a
+// hidden file (the program's temporaries are hidden); and others may remove
+// or rename a file this program reads, as on Linux.
 std::FILE* openFile(const std::filesystem::path& path, const char* mode)
 {
-    const std::string narrow(mode);
-    return _wfopen(path.c_str(), std::wstring(narrow.begin(), narrow.end()).c_str());
+    const std::string_view kind(mode);
+    const bool reading = kind.starts_with('r');
+    const bool appending = kind.starts_with('a');
+    const bool both = kind.find('+') != std::string_view::npos;
+    const DWORD access = both ? GENERIC_READ | GENERIC_WRITE : reading ? GENERIC_READ : GENERIC_WRITE;
+    const HANDLE handle =
+        CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    reading ? OPEN_EXISTING : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = errorNumberOf(GetLastError());
+        return nullptr;
+    }
+    if (kind.starts_with('w') && !SetEndOfFile(handle)) {
+        errno = errorNumberOf(GetLastError());
+        CloseHandle(handle);
+        return nullptr;
+    }
+    const int flags = (kind.find('b') != std::string_view::npos ? _O_BINARY : _O_TEXT) |
+                      (appending ? _O_APPEND : 0) | (reading && !both ? _O_RDONLY : 0);
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
+    if (descriptor == -1) {
+        CloseHandle(handle);
+        errno = EMFILE;
+        return nullptr;
+    }
+    const std::wstring wideMode(kind.begin(), kind.end());
+    std::FILE* file = _wfdopen(descriptor, wideMode.c_str());
+    if (file == nullptr)
+        _close(descriptor);
+    return file;
 }
 
 namespace {
@@ -191,7 +324,7 @@ std::optional<std::string> irregularFileProblem(const std::filesystem::path& pat
 std::FILE* openRegularFileForReading(const std::filesystem::path& path)
 {
     refuseIrregularFile(path);
-    std::FILE* file = _wfopen(path.c_str(), L"rb");
+    std::FILE* file = openFile(path, "rb");
     if (file != nullptr && !isDiskFile(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))))) {
         std::fclose(file);
         throw Error(detail::irregularFileMessage(path, deviceKind("")));

@@ -73,4 +73,24 @@ std::optional<std::filesystem::path> userStateFolder()
     return knownFolder("LOCALAPPDATA", FOLDERID_LocalAppData);
 }
 
+// Windows redirects an older program's writes into Program Files (both),
+// ProgramData and the Windows folder.
+std::optional<VirtualStore> virtualStore()
+{
+    std::optional<std::filesystem::path> local = environmentPath("LOCALAPPDATA");
+    if (!local) {
+        if (const std::optional<std::wstring> found = win32::knownFolderPath(FOLDERID_LocalAppData))
+            local = std::filesystem::path(*found);
+    }
+    if (!local)
+        return std::nullopt;
+    VirtualStore store{*local / "VirtualStore", {}};
+    for (const KNOWNFOLDERID* folder :
+         {&FOLDERID_ProgramFiles, &FOLDERID_ProgramFilesX86, &FOLDERID_ProgramData, &FOLDERID_Windows}) {
+        if (const std::optional<std::wstring> found = win32::knownFolderPath(*folder))
+            store.protectedFolders.emplace_back(*found);
+    }
+    return store;
+}
+
 } // namespace pasavel

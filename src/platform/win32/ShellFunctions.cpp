@@ -45,16 +45,6 @@ std::vector<std::wstring> commandLineArguments()
     return arguments;
 }
 
-void toUpperInPlace(std::wstring& text)
-{
-    // kernelbase.dll (Windows 8 and later), which every program has loaded,
-    // holds the function that user32's forwards to.
-    static auto* const upper =
-        systemFunction<decltype(CharUpperBuffW)>({L"kernelbase.dll", L"user32.dll"}, "CharUpperBuffW");
-    if (upper != nullptr && !text.empty())
-        upper(text.data(), static_cast<DWORD>(text.size()));
-}
-
 std::optional<std::wstring> knownFolderPath(const GUID& folder)
 {
     static auto* const find =

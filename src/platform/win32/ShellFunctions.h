@@ -17,9 +17,6 @@ namespace pasavel::win32 {
 // program name first; empty when the system cannot split it.
 std::vector<std::wstring> commandLineArguments();
 
-// The text in upper case as CharUpperBuffW makes it.
-void toUpperInPlace(std::wstring& text);
-
 // SHGetKnownFolderPath for a known folder, or nothing.
 std::optional<std::wstring> knownFolderPath(const ::_GUID& folder);
 
