@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/RunNotes.h"
 #include "dialogs/UserInterface.h"
 #include "export/RunWideLists.h"
 #include "formats/XmlDocument.h"
@@ -52,6 +53,10 @@ class Exportacion {
     // uses it. Empty when it had replaced none.
     std::u16string interruptedRunNote() const;
 
+    // What the run cut, replaced or left out of the document's data.
+    RunNotes& notes() { return m_notes; }
+    const RunNotes& notes() const { return m_notes; }
+
     // Opens the reference subject table and checks its fields, so that a
     // table that cannot serve is found before anything is written. Throws
     // Error saying what is wrong; tells the user what the file lacks of its
@@ -82,6 +87,7 @@ class Exportacion {
     std::filesystem::path m_materiasTable;
     bool m_forcedExit = false;
     bool m_earlierCataloguesKept = false;
+    RunNotes m_notes;
 };
 
 } // namespace pasavel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/RunNotes.h"
 #include "formats/ExchangeWriter.h"
 #include "formats/XmlDocument.h"
 #include "formats/dbase/Table.h"
@@ -65,6 +66,9 @@ class Importacion {
     };
     const Summary& summary() const { return m_summary; }
 
+    // What the run cut, replaced or left out of the tables' data.
+    const RunNotes& notes() const { return m_notes; }
+
   private:
     // Writes the output file: what stands outside the chosen document's root
     // (its declaration first), a new header, the school year, and the
@@ -108,6 +112,7 @@ class Importacion {
     std::optional<Table> m_autorizaciones;
     std::optional<std::string> m_periodosDamage;
     bool m_catalogueLookup = false;
+    RunNotes m_notes;
     std::u16string m_periodStart;
     std::u16string m_periodEnd;
     std::set<Cleaning> m_cleanings;
