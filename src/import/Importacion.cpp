@@ -180,9 +180,34 @@ void Importacion::write(XmlDocument chosen, const std::u16string& fecha,
 long long Importacion::countTimetabledTeachers()
 {
     long long count = 0;
-    for (m_profesores.first(); !m_profesores.eof(); m_profesores.next())
-        count += isTimetabled(m_profesores) ? 1 : 0;
+    for (m_profesores.first(); !m_profesores.eof(); m_profesores.next()) {
+        if (!isTimetabled(m_profesores))
+            continue;
+        ++count;
+        // The name only shows in the report: a PROFT that Velmora rewrote
+        // without it serves the import all the same.
+        if (m_written) {
+            const std::string_view name = PROFT.field("NOMBRE");
+            m_written->teachers.push_back({m_profesores.text(PROFT.field("ABREV")),
+                                           m_profesores.hasField(name) ? m_profesores.text(name) : u"",
+                                           m_profesores.text(PROFT.field("X_EMPLEADO"))});
+        }
+    }
     return count;
+}
+
+void Importacion::keepHour(WrittenTimetable::Kind kind, long long slotRecord, std::u16string_view subject,
+                           std::u16string_view group, std::u16string_view room, std::u16string_view activity)
+{
+    if (!m_written)
+        return;
+    const std::u16string frame = m_soluc.text(SOLUC.field("MARCO"));
+    ValuePool& values = m_written->values;
+    m_written->hours.push_back({m_teacherIndex, kind, static_cast<std::int32_t>(slotRecord),
+                                static_cast<std::int32_t>(m_soluc.integer(SOLUC.field("DIA"))),
+                                static_cast<std::int32_t>(m_soluc.integer(SOLUC.field("HORA"))),
+                                frame.empty() ? u'\0' : frame.front(), values.intern(subject),
+                                values.intern(group), values.intern(room), values.intern(activity)});
 }
 
 // Writes a section group around one teacher group per timetabled teacher,
@@ -211,6 +236,7 @@ void Importacion::writeSection(ExchangeWriter& writer, std::u16string_view seq, 
         if (!isTimetabled(m_profesores))
             continue;
         selectTeacherEntries(m_soluc, m_profesores.text(PROFT.field("ABREV")));
+        m_teacherIndex = static_cast<std::uint32_t>(teacherNumber - 1);
         timetable.clear();
         for (m_soluc.first(); !m_soluc.eof(); m_soluc.next())
             (this->*resolve)(timetable);
@@ -311,9 +337,11 @@ void Importacion::resolveNonRegular(TeacherTimetable<NonRegularEntry>& timetable
     std::u16string activityKey = written(m_soluc, SOLUC.field("TAREA"));
     if (activityKey.starts_with(u'#'))
         activityKey.erase(0, 1);
-    const long long minutes =
-        locateSlot(m_soluc, m_diasHoras) ? m_diasHoras.integer(DIASHORAST.field("MINUTOS")) : 0;
+    const bool slotFound = locateSlot(m_soluc, m_diasHoras);
+    const long long minutes = slotFound ? m_diasHoras.integer(DIASHORAST.field("MINUTOS")) : 0;
     timetable.add({timetable.values.intern(activityKey), minutes});
+    keepHour(WrittenTimetable::Kind::nonRegular,
+             slotFound ? static_cast<long long>(m_diasHoras.recordNumber()) : -1, {}, {}, {}, activityKey);
     ++m_summary.nonRegularEntries;
 }
 
@@ -343,7 +371,9 @@ void Importacion::resolveRegular(TeacherTimetable<RegularEntry>& timetable)
     std::u16string slotCode;
     std::u16string startText;
     std::u16string endText;
+    long long slotRecord = -1;
     if (locateSlot(m_soluc, m_diasHoras)) {
+        slotRecord = static_cast<long long>(m_diasHoras.recordNumber());
         day = written(m_diasHoras, DIASHORAST.field("DIA"));
         slotCode = written(m_diasHoras, DIASHORAST.field("CODDIHO"));
         startText = m_diasHoras.text(DIASHORAST.field("HORADESDE"));
@@ -374,6 +404,7 @@ void Importacion::resolveRegular(TeacherTimetable<RegularEntry>& timetable)
     else if (subjectFlag == u"S" && isBlank(subjectKey))
         reason = u"su actividad necesita una materia y no se encuentra la de «" + subjectCode + u"»";
     if (!reason.empty()) {
+        keepHour(WrittenTimetable::Kind::leftOut, slotRecord, subjectCode, groupCode, room, {});
         m_summary.dropped.push_back({m_soluc.text(SOLUC.field("PROF")), m_soluc.text(SOLUC.field("DIA")),
                                      m_soluc.text(SOLUC.field("HORA")), subjectCode, std::move(reason)});
         return;
@@ -391,6 +422,8 @@ void Importacion::resolveRegular(TeacherTimetable<RegularEntry>& timetable)
                    values.intern(groupKey), values.intern(courseKey), values.intern(subjectKey),
                    values.intern(activityKey), values.intern(authorisation),
                    m_catalogueLookup && !isBlank(authorisation), minutesOf(startText), minutesOf(endText)});
+    keepHour(WrittenTimetable::Kind::regular, slotRecord, subjectKey, groupKey, isBlank(room) ? u"" : room,
+             activityKey);
     ++m_summary.regularEntries;
 }
 

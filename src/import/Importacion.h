@@ -5,6 +5,7 @@
 #include "formats/XmlDocument.h"
 #include "formats/dbase/Table.h"
 #include "import/TeacherTimetable.h"
+#include "import/WrittenTimetable.h"
 
 #include <filesystem>
 #include <functional>
@@ -69,6 +70,11 @@ class Importacion {
     // What the run cut, replaced or left out of the tables' data.
     const RunNotes& notes() const { return m_notes; }
 
+    // Keeps every hour the run writes or leaves out, for the report of the
+    // run (asked before run()); nothing is kept otherwise.
+    void keepTimetable() { m_written.emplace(); }
+    const std::optional<WrittenTimetable>& writtenTimetable() const { return m_written; }
+
   private:
     // Writes the output file: what stands outside the chosen document's root
     // (its declaration first), a new header, the school year, and the
@@ -96,6 +102,10 @@ class Importacion {
     // characters XML cannot hold, noting where any were left out.
     std::u16string written(const Table& table, std::string_view field);
     std::u16string catalogueKey(const std::u16string& courseKey, const std::u16string& activityKey);
+    // The current SOLUC entry, for the kept timetable; slotRecord is -1
+    // when it has no DIASHORAST row.
+    void keepHour(WrittenTimetable::Kind kind, long long slotRecord, std::u16string_view subject,
+                  std::u16string_view group, std::u16string_view room, std::u16string_view activity);
 
     std::filesystem::path m_vtemp;
     Table m_soluc;
@@ -117,6 +127,9 @@ class Importacion {
     std::u16string m_periodEnd;
     std::set<Cleaning> m_cleanings;
     Summary m_summary;
+    std::optional<WrittenTimetable> m_written;
+    // The teacher whose entries are being resolved, from 0.
+    std::uint32_t m_teacherIndex = 0;
 };
 
 // The current date and time as the user's locale writes them (dd/mm/aaaa
