@@ -20,6 +20,8 @@ std::u16string quoted(const std::filesystem::path& path)
     return u"«" + fromUtf8(path.string()) + u"»";
 }
 
+} // namespace
+
 std::u16string keptCataloguesLine()
 {
     std::u16string others;
@@ -33,24 +35,31 @@ std::u16string keptCataloguesLine()
            others + u" se han dejado como estaban";
 }
 
-} // namespace
+std::vector<WrittenTable> writtenTables(const Exportacion& exportacion)
+{
+    const std::filesystem::path& vtemp = exportacion.workingFolder();
+    std::vector<WrittenTable> written;
+    for (const TableLayout* table : tables::exportedTables) {
+        if (tables::isCatalogue(*table) && exportacion.earlierCataloguesKept())
+            break;
+        // CURSOST2 is missing when no showing of the course dialog was confirmed.
+        if (!Table::exists(vtemp, table->name))
+            continue;
+        Table opened(vtemp, table->name);
+        written.push_back({table, opened.recordCount()});
+        opened.close();
+    }
+    return written;
+}
 
 std::vector<std::u16string> exportSummary(const Exportacion& exportacion, const std::filesystem::path& copy)
 {
     const std::filesystem::path& vtemp = exportacion.workingFolder();
     std::vector<std::u16string> lines = {u"Tablas de trabajo en " + quoted(vtemp) + u":"};
-    for (const TableLayout* table : tables::exportedTables) {
-        if (tables::isCatalogue(*table) && exportacion.earlierCataloguesKept()) {
-            lines.push_back(keptCataloguesLine());
-            break;
-        }
-        // CURSOST2 is missing when no showing of the course dialog was confirmed.
-        if (!Table::exists(vtemp, table->name))
-            continue;
-        Table written(vtemp, table->name);
-        lines.push_back(fromUtf8(table->name) + u": " + records(written.recordCount()));
-        written.close();
-    }
+    for (const WrittenTable& written : writtenTables(exportacion))
+        lines.push_back(fromUtf8(written.table->name) + u": " + records(written.records));
+    if (exportacion.earlierCataloguesKept())
+        lines.push_back(keptCataloguesLine());
     lines.push_back(u"Copia normalizada del documento: " + quoted(copy));
     return lines;
 }
