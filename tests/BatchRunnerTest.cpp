@@ -453,3 +453,30 @@ TEST(BatchRunner, ARecordOfRunsThatCannotBeKeptIsSkippedAndSaidOnce)
 #endif
     test::restoreUserFolders();
 }
+
+// --informe writes the page there, said before "Proceso finalizado"; a place
+// that cannot take it is refused before any table is written.
+TEST(BatchRunner, ReportGoesWhereInformeSaysOrTheRunDoesNotStart)
+{
+    test::TemporaryDirectory directory;
+    test::writeBytes(directory / "centro.xml", test::minimalExchangeDocument());
+    std::filesystem::create_directory(directory / "VTEMP");
+    std::filesystem::create_directory(directory / "carpeta");
+    const std::string document = (directory / "centro.xml").string();
+    const std::string vtemp = (directory / "VTEMP").string();
+    for (const std::filesystem::path& refused :
+         {directory / "carpeta", directory / "no-existe" / "informe.html"}) {
+        SCOPED_TRACE(refused.string());
+        const BatchResult result =
+            runCli({"exportar", document, "--vtemp", vtemp, "--informe", refused.string()});
+        EXPECT_EQ(result.exitCode, batchFailed);
+        EXPECT_TRUE(result.err.starts_with("No se puede escribir el informe")) << result.err;
+        EXPECT_TRUE(std::filesystem::is_empty(directory / "VTEMP"));
+    }
+    const auto page = directory / "informe.html";
+    const BatchResult written = runCli({"exportar", document, "--vtemp", vtemp, "--informe", page.string()});
+    EXPECT_EQ(written.exitCode, batchCompleted) << written.err;
+    EXPECT_TRUE(written.out.ends_with("Informe del traspaso: «" + page.string() + "»\nProceso finalizado\n"))
+        << written.out;
+    EXPECT_TRUE(test::readBytes(page).starts_with("<!DOCTYPE html>"));
+}

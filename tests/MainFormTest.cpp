@@ -6,9 +6,11 @@
 #include "formats/Encoding.h"
 #include "platform/ProgramLocations.h"
 #include "standin/StandInSolution.h"
+#include "tables/WorkingTables.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <tuple>
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
@@ -405,4 +407,74 @@ TEST(VelmoraIni, GoesWhereVelmoraReadsItWhenWindowsRedirectsItsWrites)
     std::filesystem::remove_all(installed);
     std::filesystem::remove_all(copy.parent_path());
 #endif
+}
+
+// "Ver informe" at the end of each direction writes the page beside the
+// chosen document, named after it, and hands it to the browser; without
+// the button pressed nothing is written.
+TEST_F(MainFormTest, ViewReportWritesThePageBesideTheChosenFileAndOpensIt)
+{
+    const auto chosen = writeDocument("centro.v2.xml", minimalDocument);
+    const std::vector<std::tuple<const char*, void (MainForm::*)(), std::filesystem::path>> directions = {
+        {"exportar", &MainForm::BExportarClick, directory / "centro.v2-informe-exportacion.html"},
+        {"importar", &MainForm::BImportarClick, directory / "centro.v2-informe-importacion.html"}};
+    for (const auto& [direction, click, page] : directions) {
+        SCOPED_TRACE(direction);
+        // A school without teachers: Velmora's solution is empty.
+        if (std::string(direction) == "importar")
+            tables::SOLUC.create(directory / "VTEMP");
+        test::ScriptedInterface silent;
+        silent.fileAnswers = {chosen};
+        MainForm notAsked(silent, form.paths());
+        (notAsked.*click)();
+        ASSERT_EQ(notAsked.runResult, 1) << (silent.errors.empty() ? "" : silent.errors[0]);
+        EXPECT_EQ(silent.completionsOfferingReport, std::vector<bool>{true});
+        EXPECT_FALSE(std::filesystem::exists(page));
+
+        test::ScriptedInterface asking;
+        asking.fileAnswers = {chosen};
+        asking.reportAnswers = {true};
+        MainForm asked(asking, form.paths());
+        (asked.*click)();
+        EXPECT_EQ(asking.reportsOpened, std::vector<std::filesystem::path>{page});
+        EXPECT_TRUE(asking.errors.empty());
+        EXPECT_TRUE(test::readBytes(page).starts_with("<!DOCTYPE html>"));
+        EXPECT_TRUE(asking.runButtonsDisabled);
+    }
+}
+
+TEST_F(MainFormTest, ReportNoBrowserOpensIsSaidWithWhereItIs)
+{
+    userInterface.fileAnswers = {writeDocument("centro.xml", minimalDocument)};
+    userInterface.reportAnswers = {true};
+    userInterface.browserOpensPages = false;
+    form.BExportarClick();
+    const auto page = directory / "centro-informe-exportacion.html";
+    EXPECT_TRUE(std::filesystem::exists(page));
+    ASSERT_EQ(userInterface.messages.size(), 2u);
+    EXPECT_EQ(userInterface.messages[1],
+              "El informe del traspaso está en «" + page.string() +
+                  "», pero ningún navegador lo ha abierto. Ábralo con su navegador "
+                  "de Internet (escriba esa ruta en su barra de direcciones) o elija "
+                  "un navegador predeterminado para las páginas web.");
+}
+
+// A page that cannot be written (a folder stands in its place) is said, the
+// run stays completed, and the choice is offered again.
+TEST_F(MainFormTest, ReportThatCannotBeWrittenIsSaidAndOfferedAgain)
+{
+    std::filesystem::create_directory(directory / "centro-informe-exportacion.html");
+    userInterface.fileAnswers = {writeDocument("centro.xml", minimalDocument)};
+    userInterface.reportAnswers = {true, false};
+    form.BExportarClick();
+    EXPECT_EQ(form.runResult, 1);
+    EXPECT_EQ(userInterface.completionsOfferingReport, (std::vector<bool>{true, true}));
+    ASSERT_EQ(userInterface.errors.size(), 1u);
+    EXPECT_TRUE(userInterface.errors[0].starts_with("No se ha podido escribir el informe del traspaso. "))
+        << userInterface.errors[0];
+    EXPECT_TRUE(
+        userInterface.errors[0].ends_with(" El traspaso sí ha terminado: lo que ha escrito no cambia."))
+        << userInterface.errors[0];
+    EXPECT_TRUE(userInterface.reportsOpened.empty());
+    EXPECT_TRUE(userInterface.runButtonsDisabled);
 }

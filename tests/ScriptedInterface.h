@@ -43,6 +43,14 @@ class ScriptedInterface : public UserInterface {
     // shows them.
     std::vector<std::filesystem::path> helpPagesOpened;
     bool browserOpensPages = true;
+    // Whether the end of a completed run offers its report, and the
+    // answers to it, in order: true presses "Ver informe". The reports
+    // handed to the browser, in order (with browserOpensPages false,
+    // nothing opens them).
+    bool offerReports = true;
+    std::deque<bool> reportAnswers;
+    std::vector<bool> completionsOfferingReport;
+    std::vector<std::filesystem::path> reportsOpened;
 
     std::optional<std::filesystem::path> chooseExchangeFile() override
     {
@@ -94,6 +102,23 @@ class ScriptedInterface : public UserInterface {
             script(dialog);
         }
         dialog.FormClose(*this);
+    }
+    bool showCompletion(const std::vector<std::u16string>& summary, bool offerReport) override
+    {
+        completionsOfferingReport.push_back(offerReport);
+        UserInterface::showCompletion(summary, offerReport);
+        if (!offerReport || reportAnswers.empty())
+            return false;
+        const bool answer = reportAnswers.front();
+        reportAnswers.pop_front();
+        return answer;
+    }
+    bool offersReports() const override { return offerReports; }
+    bool openReport(const std::filesystem::path& page) override
+    {
+        if (browserOpensPages)
+            reportsOpened.push_back(page);
+        return browserOpensPages;
     }
     bool openHelpPage(const std::filesystem::path& page) override
     {

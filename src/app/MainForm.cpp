@@ -14,6 +14,8 @@
 #include "import/Importacion.h"
 #include "platform/Files.h"
 #include "platform/ProgramLocations.h"
+#include "report/ExportReport.h"
+#include "report/ImportReport.h"
 
 #include <functional>
 #include <new>
@@ -78,6 +80,11 @@ void MainForm::showHelp(HelpTopic topic)
 void MainForm::helpPageNotOpened(const std::filesystem::path& page)
 {
     m_userInterface.showError(helpPageNotOpenedMessage(page));
+}
+
+void MainForm::reportNotOpened(const std::filesystem::path& page)
+{
+    m_userInterface.showMessage(reportNotOpenedMessage(page));
 }
 
 bool MainForm::chooseExistingFile()
@@ -229,19 +236,49 @@ void MainForm::BExportarClick()
     } catch (const Error& error) {
         summary = {fromUtf8(error.what())};
     }
-    completeRun("exportar", summary);
+    const ReportFacts facts{filenameXML, normalisedCopyPath(filenameXML), m_paths.vtemp,
+                            currentDateTimeText()};
+    completeRun("exportar", summary,
+                {exportReportPath(filenameXML), [&] { return exportReport(exportacion, facts); }});
 }
 
-void MainForm::completeRun(std::string_view direction, std::vector<std::u16string> summary)
+void MainForm::completeRun(std::string_view direction, std::vector<std::u16string> summary,
+                           const PendingReport& report)
 {
     runResult = 1;
+    if (reportFile) {
+        if (const auto problem = writeReport(*reportFile, report)) {
+            m_reportFailed = true;
+            reportFailure(*problem);
+        } else {
+            summary.push_back(u"Informe del traspaso: «" + pathText(*reportFile) + u"»");
+        }
+    }
     // Said once, with what the run wrote.
     if (const auto problem = appendToRunLog(m_paths.logFile, direction, filenameXML, summary))
         summary.push_back(*problem);
-    m_userInterface.showCompletion(summary);
+    // A page that could not be written leaves the choice open again.
+    while (m_userInterface.showCompletion(summary, !reportFile) && !showReport(report)) {
+    }
     m_userInterface.disableRunButtons();
     if (embedded)
         closeMainWindow();
+}
+
+bool MainForm::showReport(const PendingReport& report)
+{
+    std::optional<std::u16string> problem;
+    {
+        BusyCursor busy(m_userInterface);
+        problem = writeReport(report.page, report);
+    }
+    if (problem) {
+        reportFailure(*problem);
+        return false;
+    }
+    if (!m_userInterface.openReport(report.page))
+        reportNotOpened(report.page);
+    return true;
 }
 
 void MainForm::BImportarClick()
@@ -254,9 +291,10 @@ void MainForm::BImportarClick()
         return;
     removeWhatKilledRunsLeft();
     bool periodsFound = false;
+    std::unique_ptr<Importacion> importacion;
     std::u16string cleaningReport;
     std::vector<std::u16string> summary;
-    if (!runBusy([&] { periodsFound = runImport(cleaningReport, summary); }))
+    if (!runBusy([&] { periodsFound = runImport(importacion, cleaningReport, summary); }))
         return;
     if (!periodsFound) {
         m_userInterface.showWarning(
@@ -265,19 +303,25 @@ void MainForm::BImportarClick()
     }
     if (!cleaningReport.empty())
         m_userInterface.showMessage(cleaningReport);
-    completeRun("importar", summary);
+    const ReportFacts facts{filenameXML, Importacion::outputPath(filenameXML), m_paths.vtemp,
+                            currentDateTimeText()};
+    completeRun("importar", summary,
+                {importReportPath(filenameXML), [&] { return importReport(*importacion, facts); }});
 }
 
-bool MainForm::runImport(std::u16string& cleaningReport, std::vector<std::u16string>& summary)
+bool MainForm::runImport(std::unique_ptr<Importacion>& importacion, std::u16string& cleaningReport,
+                         std::vector<std::u16string>& summary)
 {
-    Importacion importacion(m_paths.vtemp);
-    for (const std::u16string& damage : importacion.tableDamage())
+    importacion = std::make_unique<Importacion>(m_paths.vtemp);
+    if (reportWanted())
+        importacion->keepTimetable();
+    for (const std::u16string& damage : importacion->tableDamage())
         m_userInterface.showMessage(damage);
-    if (!importacion.run(filenameXML, currentDateTimeText()))
+    if (!importacion->run(filenameXML, currentDateTimeText()))
         return false;
-    importacion.close();
-    cleaningReport = importacion.cleaningReport();
-    summary = importSummary(Importacion::outputPath(filenameXML), importacion.summary());
+    importacion->close();
+    cleaningReport = importacion->cleaningReport();
+    summary = importSummary(Importacion::outputPath(filenameXML), importacion->summary());
     return true;
 }
 

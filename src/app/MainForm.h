@@ -2,17 +2,20 @@
 
 #include "app/CommandLine.h"
 #include "app/ProgramPaths.h"
+#include "app/RunReport.h"
 #include "dialogs/Help.h"
 #include "dialogs/UserInterface.h"
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace pasavel {
 
 class Exportacion;
+class Importacion;
 
 // The main window's program state and runs, without any widget: the window
 // program, the batch runner and the tests all drive this class. Its handlers
@@ -31,6 +34,11 @@ class MainForm {
     // missing, 0 otherwise; left in Velmora.ini in embedded mode.
     int runResult = 0;
     bool embedded = false;
+    // Where the batch runner writes the report page of a completed run
+    // (--informe); nothing in a window, which offers it instead.
+    std::optional<std::filesystem::path> reportFile;
+    // The report page asked for could not be written (the user told).
+    bool reportFailed() const { return m_reportFailed; }
 
     const ProgramPaths& paths() const { return m_paths; }
     UserInterface& userInterface() { return m_userInterface; }
@@ -51,6 +59,8 @@ class MainForm {
     void showHelp(HelpTopic topic);
     // The page was handed to a browser that did not open it.
     void helpPageNotOpened(const std::filesystem::path& page);
+    // The same for a run's report page: the user is told where it is.
+    void reportNotOpened(const std::filesystem::path& page);
 
     // Closes the main window; the run in progress stops after its current step.
     void closeMainWindow();
@@ -68,13 +78,22 @@ class MainForm {
     void removeWhatKilledRunsLeft();
     bool runBusy(const std::function<void()>& run, const std::function<std::u16string()>& afterFailure = {});
     // The import after the file choice; false when PERIODOS is missing.
-    bool runImport(std::u16string& cleaningReport, std::vector<std::u16string>& summary);
-    void completeRun(std::string_view direction, std::vector<std::u16string> summary);
+    bool runImport(std::unique_ptr<Importacion>& importacion, std::u16string& cleaningReport,
+                   std::vector<std::u16string>& summary);
+    // Whether the run's report may be asked for, so that the import keeps
+    // what it needs.
+    bool reportWanted() const { return reportFile || m_userInterface.offersReports(); }
+    void completeRun(std::string_view direction, std::vector<std::u16string> summary,
+                     const PendingReport& report);
+    // "Ver informe": writes the page beside the chosen file and opens it;
+    // false when it could not be written (the user told).
+    bool showReport(const PendingReport& report);
     void reportFailure(const std::u16string& message);
 
     UserInterface& m_userInterface;
     ProgramPaths m_paths;
     bool m_closed = false;
+    bool m_reportFailed = false;
 };
 
 } // namespace pasavel

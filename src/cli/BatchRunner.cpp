@@ -32,7 +32,8 @@ const char* const usage =
     "Uso:\n"
     "  pasavel-cli exportar DOCUMENTO.xml [--vtemp DIR] [--materias RAICESMATERIAS.DBF]\n"
     "                       [--niveles NIVELES.csv] [--recuperar | --descartar] [--marcos COD[,COD]]\n"
-    "  pasavel-cli importar DOCUMENTO.xml [--vtemp DIR]\n"
+    "                       [--informe INFORME.html]\n"
+    "  pasavel-cli importar DOCUMENTO.xml [--vtemp DIR] [--informe INFORME.html]\n"
     "  pasavel-cli --help | --version\n"
     "\n"
     "exportar  convierte un documento de intercambio de Raíces en las tablas de trabajo de Velmora.\n"
@@ -43,7 +44,9 @@ const char* const usage =
     "  --niveles ARCHIVO  nivel y curso de cada curso, una línea CLAVE;NIVEL;CURSO (UTF-8)\n"
     "  --recuperar        recupera los niveles y cursos de una exportación anterior (por omisión)\n"
     "  --descartar        descarta los niveles y cursos de una exportación anterior\n"
-    "  --marcos COD[,COD] marcos horarios que se aplican cuando el documento tiene dos o más\n";
+    "  --marcos COD[,COD] marcos horarios que se aplican cuando el documento tiene dos o más\n"
+    "  --informe ARCHIVO  escribe ahí el informe del traspaso, una página HTML para verla en el\n"
+    "                     navegador o imprimirla\n";
 
 struct Coding {
     std::u16string nivel;
@@ -67,6 +70,7 @@ struct BatchOptions {
     std::optional<std::filesystem::path> vtemp;
     std::optional<std::filesystem::path> materias;
     std::optional<std::filesystem::path> niveles;
+    std::optional<std::filesystem::path> informe;
     bool recuperar = true;
     // The frame codes of --marcos, empty pieces left out; nothing without it.
     std::optional<std::vector<std::u16string>> marcos;
@@ -217,6 +221,19 @@ std::vector<std::u16string> frameCodesOf(const std::string& list)
     return codes;
 }
 
+// Why the report page cannot be written at this path, in a sentence; nothing
+// when it can: a folder or a device stands there, or its folder takes no new
+// file.
+std::optional<std::string> reportFileProblem(const std::filesystem::path& report)
+{
+    if (const std::optional<std::string> irregular = irregularFileProblem(report))
+        return "No se puede escribir el informe: " + *irregular;
+    const std::filesystem::path folder = report.parent_path().empty() ? "." : report.parent_path();
+    if (const std::optional<std::string> problem = folderWriteProblem(folder))
+        return "No se puede escribir el informe «" + pathToUtf8(report) + "»: " + *problem + ".";
+    return std::nullopt;
+}
+
 // Reads the options; returns nothing, after saying why, on wrong usage.
 std::optional<BatchOptions> readOptions(const std::vector<std::string>& arguments, std::ostream& err)
 {
@@ -235,6 +252,8 @@ std::optional<BatchOptions> readOptions(const std::vector<std::string>& argument
         const bool hasValue = index + 1 < arguments.size();
         if (option == "--vtemp" && hasValue) {
             options.vtemp = pathFromUtf8(arguments[++index]);
+        } else if (option == "--informe" && hasValue) {
+            options.informe = pathFromUtf8(arguments[++index]);
         } else if (exporting && option == "--materias" && hasValue) {
             options.materias = pathFromUtf8(arguments[++index]);
         } else if (exporting && option == "--niveles" && hasValue) {
@@ -405,11 +424,12 @@ class BatchInterface : public UserInterface {
     {
         m_err << "No existe archivo «" << file.string() << "»" << std::endl;
     }
-    void showCompletion(const std::vector<std::u16string>& summary) override
+    bool showCompletion(const std::vector<std::u16string>& summary, bool) override
     {
         for (const std::u16string& line : summary)
             m_out << utf8(line) << "\n";
         showMessage(u"Proceso finalizado");
+        return false;
     }
     std::optional<std::filesystem::path> chooseWorkingFolder(std::u16string_view problem) override
     {
@@ -521,6 +541,13 @@ int runBatch(const std::vector<std::string>& arguments, const std::filesystem::p
     }
     if (checked.niveles && !readCodings(*checked.niveles, checked.codings, err))
         return batchAnswersInvalid;
+    // A report that cannot be written is known before the run.
+    if (checked.informe) {
+        if (const std::optional<std::string> problem = reportFileProblem(*checked.informe)) {
+            err << *problem << std::endl;
+            return batchFailed;
+        }
+    }
 
     ProgramPaths paths = ProgramPaths::forExecutable(executable);
     if (checked.vtemp)
@@ -541,12 +568,13 @@ int runBatch(const std::vector<std::string>& arguments, const std::filesystem::p
 
     BatchInterface userInterface(checked, out, err);
     MainForm form(userInterface, paths);
+    form.reportFile = checked.informe;
     if (checked.direction == "exportar")
         form.BExportarClick();
     else
         form.BImportarClick();
     if (form.runResult == 1)
-        return batchCompleted;
+        return form.reportFailed() ? batchFailed : batchCompleted;
     return userInterface.answersFailed() ? batchAnswersInvalid : batchFailed;
 }
 

@@ -62,11 +62,26 @@ class UserInterface {
 
     // The end of a completed run: "Proceso finalizado", with what the run
     // wrote, one line an item (a window offers it as details, the batch
-    // runner prints it first).
-    virtual void showCompletion(const std::vector<std::u16string>& summary)
+    // runner prints it first). With offerReport, the user may ask for the
+    // run's report page instead of just closing the message ("Ver
+    // informe"): true when asked for.
+    virtual bool showCompletion(const std::vector<std::u16string>& summary, bool offerReport)
     {
         static_cast<void>(summary);
+        static_cast<void>(offerReport);
         showMessage(u"Proceso finalizado");
+        return false;
+    }
+    // Whether showCompletion can offer a run's report: a window can, the
+    // batch runner writes it only where it is told to.
+    virtual bool offersReports() const { return false; }
+    // Opens a report page in the user's browser. False when nothing opens
+    // it; a browser that gives up later is reported to the main form
+    // (MainForm::reportNotOpened).
+    virtual bool openReport(const std::filesystem::path& page)
+    {
+        static_cast<void>(page);
+        return false;
     }
 
     // Shows a page of the program's help, in a help window or the user's

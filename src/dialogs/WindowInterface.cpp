@@ -18,7 +18,8 @@ std::optional<std::filesystem::path> WindowInterface::chooseExchangeFile()
 std::optional<std::filesystem::path> WindowInterface::chooseWorkingFolder(std::u16string_view problem)
 {
     if (m_windowClosed ||
-        !showBox({Box::Kind::question, layout::applicationTitle, workingFolderQuestion(problem), {}}))
+        showBox({Box::Kind::question, layout::applicationTitle, workingFolderQuestion(problem), {}}) !=
+            Answer::ok)
         return std::nullopt;
     const std::optional<std::filesystem::path> chosen =
         m_windowClosed ? std::nullopt : pickPath(Pick::workingFolder);
@@ -37,15 +38,17 @@ void WindowInterface::showError(std::u16string_view text)
         showBox({Box::Kind::error, layout::applicationTitle, text, {}});
 }
 
-void WindowInterface::showCompletion(const std::vector<std::u16string>& summary)
+bool WindowInterface::showCompletion(const std::vector<std::u16string>& summary, bool offerReport)
 {
-    if (!m_windowClosed)
-        showBox({Box::Kind::information, layout::applicationTitle, u"Proceso finalizado", summary});
+    if (m_windowClosed)
+        return false;
+    return showBox({Box::Kind::information, layout::applicationTitle, u"Proceso finalizado", summary,
+                    offerReport ? layout::viewReportButton : std::u16string_view()}) == Answer::action;
 }
 
 bool WindowInterface::askOkCancel(std::u16string_view caption, std::u16string_view text)
 {
-    return !m_windowClosed && showBox({Box::Kind::question, caption, text, {}});
+    return !m_windowClosed && showBox({Box::Kind::question, caption, text, {}}) == Answer::ok;
 }
 
 void WindowInterface::showCourseDialog(Cursos& logic)

@@ -26,7 +26,8 @@ class WindowInterface : public UserInterface {
     std::optional<std::filesystem::path> chooseWorkingFolder(std::u16string_view problem) final;
     void showMessage(std::u16string_view text) final;
     void showError(std::u16string_view text) final;
-    void showCompletion(const std::vector<std::u16string>& summary) final;
+    bool showCompletion(const std::vector<std::u16string>& summary, bool offerReport) final;
+    bool offersReports() const final { return true; }
     bool askOkCancel(std::u16string_view caption, std::u16string_view text) final;
     void showCourseDialog(Cursos& logic) final;
     void showFrameDialog(Plantihoras& logic) final;
@@ -34,7 +35,8 @@ class WindowInterface : public UserInterface {
 
   protected:
     // A message box; details: lines shown with it (behind a button where
-    // the toolkit has one).
+    // the toolkit has one); action: the caption of a button beside OK that
+    // does something and closes the box, when not empty.
     struct Box {
         enum class Kind {
             information, // one OK button
@@ -45,13 +47,16 @@ class WindowInterface : public UserInterface {
         std::u16string_view caption;
         std::u16string_view text;
         std::span<const std::u16string> details;
+        std::u16string_view action = {};
     };
+    // How a box was closed: OK (Enter), Cancel (Escape and the close box),
+    // or its action button.
+    enum class Answer { ok, cancel, action };
 
     bool windowClosed() const { return m_windowClosed; }
     void markWindowClosed() { m_windowClosed = true; }
 
-    // True when the user pressed OK.
-    virtual bool showBox(const Box& box) = 0;
+    virtual Answer showBox(const Box& box) = 0;
     // The system's dialog that picks a path: nothing when cancelled.
     enum class Pick { exchangeFile, workingFolder };
     virtual std::optional<std::filesystem::path> pickPath(Pick what) = 0;

@@ -56,6 +56,9 @@ inline constexpr int windowFontPoints = 8;
 
 // The caption of the program's message boxes.
 inline constexpr std::u16string_view applicationTitle = u"Pasavel";
+// The button of "Proceso finalizado" ("Ver informe", Alt+V) that writes the run's report page and
+// opens it in the browser.
+inline constexpr std::u16string_view viewReportButton = u"&Ver informe";
 
 // A panel filled with a vertical gradient through three colours, the middle
 // one half-way down; the controls on it are placed from its corner.

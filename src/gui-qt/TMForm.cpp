@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -24,6 +25,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 
 #include <algorithm>
@@ -337,9 +339,9 @@ std::optional<std::filesystem::path> TMForm::pickWorkingFolder()
     return toPath(folders.selectedFiles().first());
 }
 
-bool TMForm::showBox(const Box& box)
+WindowInterface::Answer TMForm::showBox(const Box& box)
 {
-    const auto& [kind, caption, text, details] = box;
+    const auto& [kind, caption, text, details, action] = box;
     const QMessageBox::Icon icon = kind == Box::Kind::error      ? QMessageBox::Critical
                                    : kind == Box::Kind::question ? QMessageBox::Warning
                                                                  : QMessageBox::Information;
@@ -355,8 +357,25 @@ bool TMForm::showBox(const Box& box)
         // Room for the summary's lines, which name folders and files.
         shown.setStyleSheet(QStringLiteral("QTextEdit { min-width: 520px; min-height: 220px; }"));
     }
+    // Enter and Escape stay with OK: the action is chosen on purpose.
+    QPushButton* actionButton = nullptr;
+    if (!action.empty()) {
+        actionButton = shown.addButton(toQString(action), QMessageBox::ActionRole);
+        actionButton->setObjectName(QStringLiteral("actionButton"));
+        shown.setDefaultButton(QMessageBox::Ok);
+        if (kind != Box::Kind::question)
+            shown.setEscapeButton(QMessageBox::Ok);
+    }
     placeDialog(&shown);
-    return shown.exec() == QMessageBox::Ok;
+    const int result = shown.exec();
+    if (actionButton != nullptr && shown.clickedButton() == actionButton)
+        return Answer::action;
+    return result == QMessageBox::Ok ? Answer::ok : Answer::cancel;
+}
+
+bool TMForm::openReport(const std::filesystem::path& page)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(page.string().c_str())));
 }
 
 void TMForm::runModal(CourseDialog& dialog)

@@ -44,6 +44,8 @@ class TMForm : public QWidget, public WindowInterface {
     // Opens the program's help at a topic, in its one help window.
     void showHelpTopic(HelpTopic topic);
     bool openHelpPage(const std::filesystem::path& page) override;
+    // In the user's browser, the desktop's default for web pages.
+    bool openReport(const std::filesystem::path& page) override;
 
     void setBusy(bool busy) override;
     void disableRunButtons() override;
@@ -68,7 +70,7 @@ class TMForm : public QWidget, public WindowInterface {
     void onHostWindowCheck();
 
   protected:
-    bool showBox(const Box& box) override;
+    Answer showBox(const Box& box) override;
     std::optional<std::filesystem::path> pickPath(Pick what) override;
     void runModal(CourseDialog& dialog) override;
     void runModal(FrameDialog& dialog) override;

@@ -10,9 +10,11 @@
 #include "gui-win32/TControlCursos.h"
 #include "gui-win32/TPlantillas.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cwchar>
 
 namespace pasavel::win32 {
@@ -223,14 +225,45 @@ void TMForm::checkBrowsers()
     // The browser took the foreground and gave up: the message answers the
     // user's F1 and comes to the front, where it is seen.
     m_boxToFront = true;
-    for (const std::filesystem::path& page : notOpened)
-        m_form.helpPageNotOpened(page);
+    for (const std::filesystem::path& page : notOpened) {
+        if (std::find(m_reportPages.begin(), m_reportPages.end(), page) != m_reportPages.end())
+            m_form.reportNotOpened(page);
+        else
+            m_form.helpPageNotOpened(page);
+    }
     m_boxToFront = false;
 }
 
-bool TMForm::showBox(const Box& box)
+namespace {
+
+constexpr int actionButtonIdentifier = 100;
+
+using TaskDialogFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+
+// The system's task dialog, which takes buttons of the program's own; it
+// lives in the common controls of version 6, which the program's manifest
+// asks for, and is looked up so that the program still starts without them.
+TaskDialogFunction taskDialog()
 {
-    const auto& [kind, caption, text, details] = box;
+    HMODULE controls = GetModuleHandleW(L"comctl32.dll");
+    if (controls == nullptr)
+        return nullptr;
+    return reinterpret_cast<TaskDialogFunction>(
+        reinterpret_cast<void*>(GetProcAddress(controls, "TaskDialogIndirect")));
+}
+
+HRESULT CALLBACK toFront(HWND window, UINT notification, WPARAM, LPARAM, LONG_PTR)
+{
+    if (notification == TDN_CREATED)
+        SetForegroundWindow(window);
+    return S_OK;
+}
+
+} // namespace
+
+WindowInterface::Answer TMForm::showBox(const Box& box)
+{
+    const auto& [kind, caption, text, details, action] = box;
     if (!m_modalDialogs.empty() && m_modalDialogs.back().beforeCovered)
         m_modalDialogs.back().beforeCovered();
     // The details come below the message: a system box has no place of its
@@ -240,13 +273,46 @@ bool TMForm::showBox(const Box& box)
         shown += u"\n";
     for (const std::u16string& line : details)
         shown += u"\n" + line;
+    const std::wstring wideText = toWide(shown);
+    const std::wstring wideCaption = toWide(caption);
+    if (const TaskDialogFunction show = action.empty() ? nullptr : taskDialog()) {
+        // OK stays the default, for Enter, and Escape closes as OK does.
+        const std::wstring actionText = toWide(action);
+        const TASKDIALOG_BUTTON buttons[] = {{actionButtonIdentifier, actionText.c_str()}};
+        TASKDIALOGCONFIG config{};
+        config.cbSize = sizeof config;
+        config.hwndParent = dialogOwner();
+        config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+        config.dwCommonButtons = TDCBF_OK_BUTTON;
+        config.pszWindowTitle = wideCaption.c_str();
+        config.pszMainIcon = kind == Box::Kind::error ? TD_ERROR_ICON : TD_INFORMATION_ICON;
+        config.pszContent = wideText.c_str();
+        config.cButtons = 1;
+        config.pButtons = buttons;
+        config.nDefaultButton = IDOK;
+        if (m_boxToFront)
+            config.pfCallback = &toFront;
+        int pressed = IDCANCEL;
+        if (SUCCEEDED(show(&config, &pressed, nullptr, nullptr)))
+            return pressed == actionButtonIdentifier ? Answer::action : Answer::ok;
+    }
     const UINT style = kind == Box::Kind::error      ? MB_OK | MB_ICONERROR
                        : kind == Box::Kind::question ? MB_OKCANCEL | MB_ICONWARNING
                                                      : MB_OK | MB_ICONINFORMATION;
-    const std::wstring wideText = toWide(shown);
-    const std::wstring wideCaption = toWide(caption);
     return MessageBoxW(dialogOwner(), wideText.c_str(), wideCaption.c_str(),
-                       m_boxToFront ? style | MB_SETFOREGROUND : style) == IDOK;
+                       m_boxToFront ? style | MB_SETFOREGROUND : style) == IDOK
+               ? Answer::ok
+               : Answer::cancel;
+}
+
+bool TMForm::openReport(const std::filesystem::path& page)
+{
+    if (!m_browserPages.open(dialogOwner(), page))
+        return false;
+    m_reportPages.push_back(page);
+    if (m_browserPages.watching() && handle() != nullptr)
+        SetTimer(handle(), browserWatchTimer, browserWatchInterval, nullptr);
+    return true;
 }
 
 std::optional<std::filesystem::path> TMForm::pickPath(Pick what)

@@ -48,6 +48,8 @@ class TMForm : public NativeWindow, public WindowInterface {
     // Opens the program's help at a topic, in the user's browser.
     void showHelpTopic(HelpTopic topic);
     bool openHelpPage(const std::filesystem::path& page) override;
+    // In the user's browser, through the shell, as the help pages.
+    bool openReport(const std::filesystem::path& page) override;
 
     void setBusy(bool busy) override;
     void disableRunButtons() override;
@@ -55,7 +57,7 @@ class TMForm : public NativeWindow, public WindowInterface {
 
   protected:
     // What the dialogs and messages look like here: the system's own.
-    bool showBox(const Box& box) override;
+    Answer showBox(const Box& box) override;
     std::optional<std::filesystem::path> pickPath(Pick what) override;
     void runModal(CourseDialog& dialog) override;
     void runModal(FrameDialog& dialog) override;
@@ -88,6 +90,9 @@ class TMForm : public NativeWindow, public WindowInterface {
     HWND m_host = nullptr;
     UINT_PTR m_hostWatch = 0;
     BrowserPages m_browserPages;
+    // The report pages handed to the browser, told from help pages when one
+    // is not opened.
+    std::vector<std::filesystem::path> m_reportPages;
     // A problem with the command line, shown once the window is on screen.
     std::u16string m_startupError;
     bool m_busy = false;

@@ -12,6 +12,7 @@
 #include "tables/WorkingTables.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -44,7 +45,8 @@ namespace {
 // that a CLAVE;NIVEL;CURSO file gives each course, then presses Ctrl+Enter
 // (OK); "marcos:<code>,<code>" Ctrl+clicks those frames, then presses
 // "Continuar"; "teclas-marcos:<code>,<code>" picks them with the arrow keys
-// and Space, then presses Enter; "intro" presses Enter.
+// and Space, then presses Enter; "intro" presses Enter; "ver-informe"
+// presses the final message's "Ver informe".
 // "{carpeta}" in a name stands for the test's folder.
 class ModalAnswers : public QObject {
   public:
@@ -165,6 +167,12 @@ class ModalAnswers : public QObject {
             QApplication::setActiveWindow(modal);
             test::pressKey(modal, Qt::Key_Return);
             return;
+        } else if (answer == QLatin1String("ver-informe")) {
+            if (auto* button = modal->findChild<QPushButton*>(QStringLiteral("actionButton"))) {
+                log << "botón: " + button->text();
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
         } else if (answer == QLatin1String("cancelar")) {
             QTest::keyClick(modal, Qt::Key_Escape);
             return;
@@ -222,6 +230,18 @@ QString toQString(const std::filesystem::path& path)
     return QString::fromStdString(path.string());
 }
 
+// Keeps the pages the program hands to the browser instead of opening them.
+class BrowserStandIn : public QObject {
+    Q_OBJECT
+  public:
+    BrowserStandIn() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~BrowserStandIn() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> opened;
+
+  public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
 const QString fileDialogLine = QStringLiteral("archivo: Seleccione el Archivo XML obtenido de RAÍCES");
 const QString finishedLine = QStringLiteral("mensaje [Pasavel]: Proceso finalizado");
 const QString missingFileLine = QStringLiteral("mensaje [Pasavel]: No existe archivo");
@@ -245,6 +265,7 @@ class TMFormTest : public QObject {
     void panelsAreFilledWithTheirGradients();
 
     void completedExportDisablesBothDirections();
+    void finalMessageOffersTheReportInTheBrowser();
     void missingFileLeavesTheWindowWaiting_data();
     void missingFileLeavesTheWindowWaiting();
     void failedRunIsShownAsAnErrorAndKeepsTheButtons();
@@ -511,6 +532,24 @@ void TMFormTest::completedExportDisablesBothDirections()
     QTest::mouseClick(child<QPushButton>(*window, "BClose"), Qt::LeftButton);
     QVERIFY(!window->isVisible());
     QVERIFY2(!ini(), "stand-alone, nothing is written to Velmora.ini");
+}
+
+void TMFormTest::finalMessageOffersTheReportInTheBrowser()
+{
+    writeDocument("centro.xml", test::minimalExchangeDocument());
+    const BrowserStandIn browser;
+    const auto window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    ModalAnswers answers({"escribir:{carpeta}/centro.xml", "aceptar", "ver-informe"}, m_folder->path());
+    QTest::mouseClick(child<QPushButton>(*window, "BExportar"), Qt::LeftButton);
+    QTRY_COMPARE(answers.log, QStringList({fileDialogLine, courseWindowLine, finishedLine,
+                                           QStringLiteral("botón: &Ver informe")}));
+    const std::filesystem::path page = m_folder->path() / "centro-informe-exportacion.html";
+    QTRY_COMPARE(browser.opened, QList<QUrl>{QUrl::fromLocalFile(toQString(page))});
+    QVERIFY(test::readBytes(page).starts_with("<!DOCTYPE html>"));
+    QCOMPARE(window->form().runResult, 1);
+    QVERIFY(!child<QPushButton>(*window, "BExportar")->isEnabled());
 }
 
 void TMFormTest::missingFileLeavesTheWindowWaiting_data()
