@@ -5,6 +5,12 @@
 // import writes. Not a test: it prints figures.
 #include "SyntheticSchool.h"
 #include "cli/BatchRunner.h"
+#include "dialogs/UserInterface.h"
+#include "export/Exportacion.h"
+#include "import/Importacion.h"
+#include "platform/Files.h"
+#include "report/ExportReport.h"
+#include "report/ImportReport.h"
 #include "standin/StandInSolution.h"
 
 #include <algorithm>
@@ -12,6 +18,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -276,6 +284,50 @@ void measureHardCases(const std::filesystem::path& folder)
     measureLargeDocument(folder);
 }
 
+// Nobody to ask: the report of a run that has completed asks nothing.
+class NoUserInterface : public pasavel::UserInterface {
+  public:
+    std::optional<std::filesystem::path> chooseExchangeFile() override { return std::nullopt; }
+    void showMessage(std::u16string_view) override {}
+    void showError(std::u16string_view) override {}
+    bool askOkCancel(std::u16string_view, std::u16string_view) override { return false; }
+    void showCourseDialog(pasavel::Cursos&) override {}
+    void showFrameDialog(pasavel::Plantihoras&) override {}
+    void setBusy(bool) override {}
+    void disableRunButtons() override {}
+    void closeMainWindow() override {}
+};
+
+// The report pages of a school, each made from its completed run and written
+// beside the document, as "Ver informe" does: the seconds of making and
+// writing each, and its size.
+void measureReports(std::size_t scale, const std::filesystem::path& folder)
+{
+    const std::filesystem::path document = prepareFolder(folder, pasavel::bench::makeSyntheticSchool(scale));
+    const std::filesystem::path vtemp = folder / "VTEMP";
+    if (!exportSchool(folder))
+        std::exit(1);
+    pasavel::bench::writeStandInSolution(vtemp);
+    NoUserInterface nobody;
+    const pasavel::Exportacion exportacion(nobody, vtemp, {});
+    pasavel::Importacion importacion(vtemp);
+    importacion.keepTimetable();
+    if (!importacion.run(document, u"01/01/2026 00:00:00"))
+        std::exit(1);
+    importacion.close();
+    const pasavel::ReportFacts facts{document, folder / "salida.xml", vtemp, u"01/01/2026 00:00:00"};
+    const auto measure = [&](const char* name, const std::function<std::string()>& make) {
+        const auto start = Clock::now();
+        const std::string page = make();
+        pasavel::writeFileAtomically(folder / name, page);
+        const double seconds = secondsSince(start);
+        std::printf("informe de %s del centro %zux: %.3fs, %.1f MB\n", name, scale, seconds,
+                    page.size() / 1e6);
+    };
+    measure("exportacion", [&] { return pasavel::exportReport(exportacion, facts); });
+    measure("importacion", [&] { return pasavel::importReport(importacion, facts); });
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -388,6 +440,12 @@ int main(int argc, char** argv)
         std::filesystem::remove_all(folder);
         return 0;
     }
+    // "--informes": only the report pages of the 16x school.
+    if (argc == 2 && std::string(argv[1]) == "--informes") {
+        measureReports(16, folder);
+        std::filesystem::remove_all(folder);
+        return 0;
+    }
     // "--documento": only the large document.
     if (argc == 2 && std::string(argv[1]) == "--documento") {
         measureLargeDocument(folder);
@@ -437,6 +495,8 @@ int main(int argc, char** argv)
         "\ntexto que la codificación declarada no admite (320.000 caracteres en un dato, ISO-8859-1): "
         "exportar %.3fs; el doble %.3fs (%.1f veces)\n",
         hostile, hostileTwice, hostileTwice / hostile);
+    std::printf("\n");
+    measureReports(16, folder);
     measureHardCases(folder);
     std::filesystem::remove_all(folder);
     return 0;
