@@ -31,6 +31,8 @@ class ScriptedInterface : public UserInterface {
     std::deque<std::function<void(Plantihoras&)>> frameDialogScript;
 
     std::vector<std::string> messages; // UTF-8, in the order shown
+    // The details of the last "Proceso finalizado": what the run wrote and its notes.
+    std::vector<std::string> completionDetails;
     std::vector<std::string> questions;
     int courseDialogShowings = 0;
     int frameDialogShowings = 0;
@@ -62,6 +64,13 @@ class ScriptedInterface : public UserInterface {
         return answer;
     }
     void showMessage(std::u16string_view text) override { messages.push_back(toUtf8(text)); }
+    void showCompletion(const std::vector<std::u16string>& summary) override
+    {
+        completionDetails.clear();
+        for (const std::u16string& line : summary)
+            completionDetails.push_back(toUtf8(line));
+        showMessage(u"Proceso finalizado");
+    }
     void showError(std::u16string_view text) override { errors.push_back(toUtf8(text)); }
     bool askOkCancel(std::u16string_view, std::u16string_view text) override
     {

@@ -229,15 +229,22 @@ void MainForm::BExportarClick()
     } catch (const Error& error) {
         summary = {fromUtf8(error.what())};
     }
-    completeRun("exportar", summary);
+    completeRun("exportar", summary, exportacion.notes());
 }
 
-void MainForm::completeRun(std::string_view direction, std::vector<std::u16string> summary)
+// The summary of what the run wrote and then its notes, the same in the
+// window's details, the batch runner's output and the record of runs.
+void MainForm::completeRun(std::string_view direction, std::vector<std::u16string> summary,
+                           const RunNotes& notes)
 {
     runResult = 1;
+    const std::vector<std::u16string> warnings = noteSection(notes);
+    std::vector<std::u16string> recorded = summary;
+    recorded.insert(recorded.end(), warnings.begin(), warnings.end());
     // Said once, with what the run wrote.
-    if (const auto problem = appendToRunLog(m_paths.logFile, direction, filenameXML, summary))
+    if (const auto problem = appendToRunLog(m_paths.logFile, direction, filenameXML, recorded))
         summary.push_back(*problem);
+    summary.insert(summary.end(), warnings.begin(), warnings.end());
     m_userInterface.showCompletion(summary);
     m_userInterface.disableRunButtons();
     if (embedded)
@@ -254,21 +261,19 @@ void MainForm::BImportarClick()
         return;
     removeWhatKilledRunsLeft();
     bool periodsFound = false;
-    std::u16string cleaningReport;
     std::vector<std::u16string> summary;
-    if (!runBusy([&] { periodsFound = runImport(cleaningReport, summary); }))
+    RunNotes notes;
+    if (!runBusy([&] { periodsFound = runImport(summary, notes); }))
         return;
     if (!periodsFound) {
         m_userInterface.showWarning(
             u"ATENCIÓN - PERIODOS.DBF No encontrado - Importe de nuevo XML de RAÍCES.");
         return;
     }
-    if (!cleaningReport.empty())
-        m_userInterface.showMessage(cleaningReport);
-    completeRun("importar", summary);
+    completeRun("importar", summary, notes);
 }
 
-bool MainForm::runImport(std::u16string& cleaningReport, std::vector<std::u16string>& summary)
+bool MainForm::runImport(std::vector<std::u16string>& summary, RunNotes& notes)
 {
     Importacion importacion(m_paths.vtemp);
     for (const std::u16string& damage : importacion.tableDamage())
@@ -276,8 +281,8 @@ bool MainForm::runImport(std::u16string& cleaningReport, std::vector<std::u16str
     if (!importacion.run(filenameXML, currentDateTimeText()))
         return false;
     importacion.close();
-    cleaningReport = importacion.cleaningReport();
     summary = importSummary(Importacion::outputPath(filenameXML), importacion.summary());
+    notes = importacion.notes();
     return true;
 }
 

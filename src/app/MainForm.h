@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/ProgramPaths.h"
+#include "base/RunNotes.h"
 #include "dialogs/Help.h"
 #include "dialogs/UserInterface.h"
 
@@ -68,8 +69,8 @@ class MainForm {
     void removeWhatKilledRunsLeft();
     bool runBusy(const std::function<void()>& run, const std::function<std::u16string()>& afterFailure = {});
     // The import after the file choice; false when PERIODOS is missing.
-    bool runImport(std::u16string& cleaningReport, std::vector<std::u16string>& summary);
-    void completeRun(std::string_view direction, std::vector<std::u16string> summary);
+    bool runImport(std::vector<std::u16string>& summary, RunNotes& notes);
+    void completeRun(std::string_view direction, std::vector<std::u16string> summary, const RunNotes& notes);
     void reportFailure(const std::u16string& message);
 
     UserInterface& m_userInterface;

@@ -46,11 +46,8 @@ class Importacion {
     // user is told before it starts.
     std::vector<std::u16string> tableDamage() const;
 
-    // What the run had to leave out of table values because XML cannot hold
-    // it (control characters), as a message for the user; empty when nothing.
-    std::u16string cleaningReport() const;
-
-    // What the run wrote, for the summary the user sees at its end.
+    // What the run wrote, for the summary the user sees at its end; the
+    // entries it left out are among its notes too.
     struct DroppedEntry {
         std::u16string teacher; // PROF
         std::u16string day;     // DIA
@@ -96,6 +93,11 @@ class Importacion {
     // characters XML cannot hold, noting where any were left out.
     std::u16string written(const Table& table, std::string_view field);
     std::u16string catalogueKey(const std::u16string& courseKey, const std::u16string& activityKey);
+    // The current SOLUC entry as the user finds it in Velmora, and a note of
+    // this kind about it, with what there is to add.
+    std::string entryText() const;
+    void noteEntry(NoteKind kind, std::string_view what);
+    void noteTeacherWithoutEmployeeKey();
 
     std::filesystem::path m_vtemp;
     Table m_soluc;
@@ -113,6 +115,8 @@ class Importacion {
     std::optional<std::string> m_periodosDamage;
     bool m_catalogueLookup = false;
     RunNotes m_notes;
+    // Placed entries of the teacher in hand, of either kind.
+    std::size_t m_placedEntriesOfTeacher = 0;
     std::u16string m_periodStart;
     std::u16string m_periodEnd;
     std::set<Cleaning> m_cleanings;
