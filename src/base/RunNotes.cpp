@@ -106,8 +106,11 @@ std::string noteExampleText(const Note& note)
 
 std::vector<std::string> noteLines(const RunNotes& notes)
 {
-    if (notes.empty())
-        return {"No hay nada que avisar: no se ha recortado, cambiado ni dejado fuera ningún dato."};
+    if (notes.empty()) {
+        const std::string nothingToTell =
+            "No hay nada que avisar: no se ha recortado, cambiado ni dejado fuera ningún dato.";
+        return {nothingToTell};
+    }
     std::vector<std::string> lines;
     for (std::size_t kind = 0; kind < noteKindCount; ++kind) {
         const auto noteKind = static_cast<NoteKind>(kind);
