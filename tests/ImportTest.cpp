@@ -328,10 +328,10 @@ TEST_F(ImportTest, ControlCharactersFromTheTablesAreLeftOutAndReported)
     EXPECT_EQ(userInterface.messages, std::vector<std::string>{"Proceso finalizado"});
     // Each value once, though the teacher's key is written in both sections.
     const std::vector<std::string> warnings = {
-        "Avisos:", "Valores de los que se han quitado caracteres de control: 3", "  SOLUC.TAREA, registro 1",
+        "Valores de los que se han quitado caracteres de control: 3", "  SOLUC.TAREA, registro 1",
         "  PROFT.X_EMPLEADO, registro 1: 4001", "  SOLUC.AULA, registro 2: 900"};
     ASSERT_GE(userInterface.completionDetails.size(), warnings.size());
-    EXPECT_EQ(std::vector<std::string>(userInterface.completionDetails.end() - 5,
+    EXPECT_EQ(std::vector<std::string>(userInterface.completionDetails.end() - 4,
                                        userInterface.completionDetails.end()),
               warnings);
     const std::string written = test::readBytes(directory / "ResultadoQuelvocentro.xml");
@@ -375,6 +375,10 @@ TEST_F(ImportTest, NotesTellWhatTheImportLeftOut)
         "  SOLUC, profesor JGL, día 3, hora 5, marco 0, «#7»: actividad no "
         "regular, pasa con 0 minutos",
         "  SOLUC, profesor JGL, día 3, hora 4, marco 0, «MAT»",
+        "Horas que pasan a Raíces sin la clave de su grupo o de su materia: 2",
+        "  SOLUC, profesor JGL, día 1, hora 1, marco 0, «MAT»: sin la clave del grupo «ESO1A» ni la de la "
+        "materia «MAT»",
+        "  SOLUC, profesor JGL, día 3, hora 4, marco 0, «MAT»: sin la clave de la materia «MAT»",
         "Profesores sin ninguna hora en la solución: 1",
         "  PROFT, ANA (empleado 102)"};
     const std::vector<std::string>& details = userInterface.completionDetails;

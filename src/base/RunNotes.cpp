@@ -46,6 +46,8 @@ std::string noteKindTitle(NoteKind kind)
         return "Horas que no se han pasado";
     case NoteKind::slotNotFound:
         return "Horas cuyo día y hora no están en DIASHORAST: pasan sin tramo ni horas";
+    case NoteKind::keyNotFound:
+        return "Horas que pasan a Raíces sin la clave de su grupo o de su materia";
     case NoteKind::teacherNotTimetabled:
         return "Profesores sin ninguna hora en la solución";
     case NoteKind::controlCharacterRemoved:

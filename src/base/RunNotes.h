@@ -26,6 +26,7 @@ enum class NoteKind {
     entryNotPlaced,          // a SOLUC entry without a day
     hourLeftOut,             // an hour the document cannot take
     slotNotFound,            // an hour whose day, hour and frame DIASHORAST lacks
+    keyNotFound,             // an hour whose group or subject has no Raíces key
     teacherNotTimetabled,    // a teacher with no hour in the solution
     controlCharacterRemoved, // a character XML cannot carry
 };

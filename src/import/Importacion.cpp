@@ -434,6 +434,18 @@ void Importacion::resolveRegular(TeacherTimetable<RegularEntry>& timetable)
     }
     if (!slotFound)
         noteEntry(NoteKind::slotNotFound, {});
+    // Kept, but without a key Raíces needs: a group or subject Velmora has
+    // and the tables of the export have not (a subject flag "N" sends none).
+    const bool groupMissing = !isBlank(groupCode) && isBlank(groupKey);
+    const bool subjectMissing = subjectFlag != u"N" && !isBlank(subjectCode) && isBlank(subjectKey);
+    if (groupMissing || subjectMissing) {
+        std::string missing = groupMissing ? "sin la clave del grupo «" + toUtf8(groupCode) + "»" : "";
+        if (subjectMissing) {
+            missing += std::string(groupMissing ? " ni la de la materia «" : "sin la clave de la materia «") +
+                       toUtf8(subjectCode) + "»";
+        }
+        noteEntry(NoteKind::keyNotFound, missing);
+    }
     if (subjectFlag == u"N")
         subjectKey.clear();
     if (isBlank(activityKey))
