@@ -50,7 +50,10 @@ void appendTeacher(TableWriter& proft, const ExchangeRecord& record, TeacherAbbr
     const std::u16string first = record.value(3);
     const std::u16string second = record.value(4);
     const std::u16string third = record.value(5);
-    const std::u16string abbreviation = abbreviations.next(Left(first, 1) + Left(second, 1) + Left(third, 1));
+    // Made of the name's initials, as the table stores it: what the name
+    // loses is told of the name.
+    const std::u16string abbreviation =
+        asStored(abbreviations.next(Left(first, 1) + Left(second, 1) + Left(third, 1)), abbreviationWidth);
     const std::u16string name = first + u" " + second + u" " + third;
     const std::u16string employeeKey = record.value(0);
     // Velmora timetables him, but the import has no key to give his hours
@@ -66,8 +69,7 @@ void appendTeacher(TableWriter& proft, const ExchangeRecord& record, TeacherAbbr
     }
     proft.append();
     proft.setNoteKey(employeeKey.empty() ? name : employeeKey);
-    // Made of the name's initials: what the name loses is told of the name.
-    proft.setText("ABREV", asStored(abbreviation, abbreviationWidth));
+    proft.setText("ABREV", abbreviation);
     proft.setText("NOMBRE", name);
     proft.setText("X_EMPLEADO", employeeKey);
     proft.setText("F_TOMAPOS", record.value(1));
