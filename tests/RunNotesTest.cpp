@@ -89,7 +89,8 @@ TEST_F(RunNotesTest, EveryEventOfTheExportIsNotedOnceWithItsPlaceAndKey)
            {"MATERIAS, registro 1 (1ESO)", "EMPLEADOS, registro 1 (101)", "TRAMOS_HORARIOS, registro 2 (M9)",
             "ORIGENES, registro 1"}}}},
         {"values longer than their fields, a frame code of twelve characters among them",
-         {Xml::section("EMPLEADOS", {{"101", "01/09/2010", "Lengua", "Ana", "Ruiz", longPart}}),
+         // A character the code page lacks only in what is cut away is no replacement.
+         {Xml::section("EMPLEADOS", {{"101", "01/09/2010", "Lengua", "Ana", "Ruiz", longPart + "Ć"}}),
           Xml::section("TRAMOS_HORARIOS", {{"M2", "Segunda hora larga", "565", "620", "MANANA-LARGA"}}),
           Xml::section("ORIGENES", {{"1", "CONCIERTO-EDUCATIVO-LARGO", "Concierto"}})},
          {{NoteKind::valueCut,
