@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <memory>
 #include <utility>
@@ -132,6 +133,14 @@ const std::string& encodingNameChecked(const std::string& encodingName)
 }
 
 } // namespace
+
+bool isUtf8Name(std::string_view name)
+{
+    std::string upper(name);
+    for (char& character : upper)
+        character = static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
+    return upper == "UTF-8" || upper == "UTF8";
+}
 
 std::u16string decodeAs(std::string_view bytes, const std::string& encodingName)
 {

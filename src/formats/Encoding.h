@@ -37,6 +37,9 @@ void appendFromUtf16(std::string_view bytes, bool bigEndian, std::u16string& tex
 // character the encoding cannot hold as a decimal character reference
 // ("&#8364;"), which keeps the character in an XML text.
 std::u16string decodeAs(std::string_view bytes, const std::string& encodingName);
+
+// Whether an encoding's name is UTF-8's, in any letter case ("utf-8", "UTF8").
+bool isUtf8Name(std::string_view name);
 std::string encodeAs(std::u16string_view text, const std::string& encodingName);
 
 // Encodes a text given a piece at a time exactly as encodeAs encodes it whole,

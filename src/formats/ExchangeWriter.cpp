@@ -48,13 +48,6 @@ void appendEscaped(std::string& out, std::string_view utf8, bool inAttribute)
     }
 }
 
-bool isUtf8Name(std::string name)
-{
-    for (char& character : name)
-        character = static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
-    return name.empty() || name == "UTF-8" || name == "UTF8";
-}
-
 // Text as it goes into markup: UTF-8, without what XML cannot hold.
 std::string xmlText(std::u16string_view value)
 {
@@ -178,7 +171,7 @@ ExchangeWriter::ExchangeWriter(XmlDocument& chosen, std::u16string_view fecha,
         declared = "UTF-16LE";
     else if (bytes.starts_with("\xFE\xFF"))
         declared = "UTF-16BE";
-    m_encoding = isUtf8Name(declared) ? std::string() : declared;
+    m_encoding = declared.empty() || isUtf8Name(declared) ? std::string() : declared;
     const std::string encodedMarker = encode(marker);
     const std::size_t at = bytes.find(encodedMarker);
     if (at == std::string::npos)

@@ -179,18 +179,26 @@ class CopyWriter {
   private:
     void normalise(std::u16string_view text)
     {
-        for (char16_t unit : text) {
+        while (!text.empty()) {
             m_anyText = true;
+            // The text up to the next line break goes as it is.
+            const std::size_t run = std::min(text.find_first_of(u"\r\n"), text.size());
+            if (run > 0) {
+                m_lines.append(text.substr(0, run));
+                m_afterCr = false;
+                m_atLineStart = false;
+                text.remove_prefix(run);
+                continue;
+            }
+            const char16_t unit = text.front();
+            text.remove_prefix(1);
             if (unit == u'\n' && m_afterCr) {
                 m_afterCr = false;
                 continue;
             }
             m_afterCr = unit == u'\r';
-            m_atLineStart = unit == u'\r' || unit == u'\n';
-            if (m_atLineStart)
-                m_lines += u"\r\n";
-            else
-                m_lines += unit;
+            m_atLineStart = true;
+            m_lines += u"\r\n";
         }
         encodeLines();
     }
@@ -199,7 +207,7 @@ class CopyWriter {
     // known up to the declaration's end; until then the lines wait.
     void encodeLines()
     {
-        if (m_output == Output::AsDeclared && !m_encoder && !m_utf8Declared) {
+        if (m_output == Output::AsDeclared && !m_encoder && !m_utf8Declared && !m_utf8Named) {
             const bool decidable = m_atEnd || (m_lines.size() >= 5 && !m_lines.starts_with(u"<?xml")) ||
                                    m_lines.find(u"?>") != std::u16string::npos;
             if (!decidable)
@@ -207,6 +215,8 @@ class CopyWriter {
             const std::string encoding = declaredEncoding(m_lines);
             if (encoding.empty())
                 m_utf8Declared = true;
+            else if (isUtf8Name(encoding))
+                m_utf8Named = true;
             else
                 m_encoder = std::make_unique<PieceEncoder>(encoding);
         }
@@ -225,6 +235,13 @@ class CopyWriter {
         case Output::AsDeclared:
             if (m_encoder) {
                 m_encoder->append(m_lines, *m_copy, *m_parsed);
+                break;
+            }
+            if (m_utf8Named) {
+                // As UTF-8's encoder writes it, without one: every character
+                // but a lone surrogate, which goes as its reference.
+                appendAsParsed(m_lines, *m_copy);
+                m_parsed->append(*m_copy, copied);
                 break;
             }
             [[fallthrough]];
@@ -246,7 +263,8 @@ class CopyWriter {
     bool m_afterCr = false;
     bool m_atLineStart = false;
     bool m_atEnd = false;
-    bool m_utf8Declared = false;
+    bool m_utf8Declared = false; // no encoding named: UTF-8
+    bool m_utf8Named = false;    // "UTF-8" named
     std::unique_ptr<PieceEncoder> m_encoder;
 };
 

@@ -442,14 +442,6 @@ int readPiece(void* context, char* buffer, int length)
     }
 }
 
-bool isUtf8Name(const std::string& name)
-{
-    std::string upper;
-    for (char character : name)
-        upper += static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
-    return upper == "UTF-8" || upper == "UTF8";
-}
-
 // The encodings that libxml2 writes itself, alike on every system; others are
 // written by the program's own converters.
 bool isWrittenByParser(const std::string& name)

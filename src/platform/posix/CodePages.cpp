@@ -9,6 +9,7 @@
 #include <optional>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 namespace pasavel {
 
@@ -94,16 +95,30 @@ struct CodePageEncoder::Converter {
     std::string encodingName;
     IconvHandle there;
     IconvHandle back;
+    // What is known of each character of the first plane (unknown, held,
+    // not held), and of the others.
+    enum Known : unsigned char { unknown, held, notHeld };
+    std::vector<Known> firstPlane;
     std::unordered_map<char32_t, bool> exact;
 
     bool holdsExactly(char32_t codePoint)
     {
-        const auto [found, added] = exact.try_emplace(codePoint, false);
-        if (added) {
-            const std::optional<std::string> bytes = convertWhole(there.get(), utf32LittleEndian(codePoint));
-            found->second = bytes && convertWhole(back.get(), *bytes) == utf32LittleEndian(codePoint);
+        if (codePoint < firstPlane.size()) {
+            Known& known = firstPlane[codePoint];
+            if (known == unknown)
+                known = triedThereAndBack(codePoint) ? held : notHeld;
+            return known == held;
         }
+        const auto [found, added] = exact.try_emplace(codePoint, false);
+        if (added)
+            found->second = triedThereAndBack(codePoint);
         return found->second;
+    }
+
+    bool triedThereAndBack(char32_t codePoint)
+    {
+        const std::optional<std::string> bytes = convertWhole(there.get(), utf32LittleEndian(codePoint));
+        return bytes && convertWhole(back.get(), *bytes) == utf32LittleEndian(codePoint);
     }
 };
 
@@ -112,6 +127,7 @@ CodePageEncoder::CodePageEncoder(const std::string& encodingName)
                                 encodingName,
                                 openIconv(encodingName, "UTF-32LE", encodingName),
                                 openIconv("UTF-32LE", encodingName, encodingName),
+                                std::vector<Converter::Known>(0x10000, Converter::unknown),
                                 {}})
 {
 }
