@@ -344,9 +344,14 @@ int compareWithBuild(const std::filesystem::path& otherCli, int runs, const std:
     timeProgram(otherProgram, school, folder, otherBuild);
     thisBuild = {};
     otherBuild = {};
+    // Each goes first in every other round: what a run leaves the next one
+    // (files still being written out) falls on both alike.
     for (int run = 0; run < runs; ++run) {
-        timeProgram(thisProgram, school, folder, thisBuild);
+        if (run % 2 == 0)
+            timeProgram(thisProgram, school, folder, thisBuild);
         timeProgram(otherProgram, school, folder, otherBuild);
+        if (run % 2 == 1)
+            timeProgram(thisProgram, school, folder, thisBuild);
     }
     std::printf("Pasavel: el centro 16x (%.1f KB) con el pasavel-cli de esta compilación y con\n%s\n"
                 "(programa entero, por turnos, mediana de %d ejecuciones)\n\n",
