@@ -353,6 +353,71 @@ double commandSeconds(const std::string& command)
     return secondsSince(start);
 }
 
+struct ProgramTimes {
+    std::vector<double> exports, imports;
+};
+
+// One export and one import of the school, each a whole run of the program
+// (a command line), added to the times.
+void timeProgram(const std::string& program, const pasavel::bench::SyntheticSchool& school,
+                 const std::filesystem::path& folder, ProgramTimes& times)
+{
+    const std::string document = prepareFolder(folder, school).string();
+    const std::string vtemp = (folder / "VTEMP").string();
+    times.exports.push_back(commandSeconds(
+        program + " exportar " + quoted(document) + " --vtemp " + quoted(vtemp) + " --niveles " +
+        quoted((folder / "niveles.csv").string()) + " --descartar --marcos 1,2"));
+    pasavel::bench::writeStandInSolution(folder / "VTEMP");
+    times.imports.push_back(
+        commandSeconds(program + " importar " + quoted(document) + " --vtemp " + quoted(vtemp)));
+}
+
+// The pasavel-cli of this build, beside this program.
+std::filesystem::path thisBuildsCli()
+{
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "pasavel-cli";
+}
+
+// "--comparar OTRO/pasavel-cli [EJECUCIONES]": the 16x school exported and
+// imported by this build's pasavel-cli and by another build's, each a whole
+// program run, the two taking turns so that a change in the machine's load
+// falls on both. Against a build from before the run's notes, the ratio is
+// what the notes cost.
+int compareWithBuild(const std::filesystem::path& otherCli, int runs, const std::filesystem::path& folder)
+{
+    const pasavel::bench::SyntheticSchool school = pasavel::bench::makeSyntheticSchool(16);
+    const std::string thisProgram = quoted(thisBuildsCli().string());
+    const std::string otherProgram = quoted(otherCli.string());
+    ProgramTimes thisBuild;
+    ProgramTimes otherBuild;
+    // A first run of each fills the caches.
+    timeProgram(thisProgram, school, folder, thisBuild);
+    timeProgram(otherProgram, school, folder, otherBuild);
+    thisBuild = {};
+    otherBuild = {};
+    // Each goes first in every other round: what a run leaves the next one
+    // (files still being written out) falls on both alike.
+    for (int run = 0; run < runs; ++run) {
+        if (run % 2 == 0)
+            timeProgram(thisProgram, school, folder, thisBuild);
+        timeProgram(otherProgram, school, folder, otherBuild);
+        if (run % 2 == 1)
+            timeProgram(thisProgram, school, folder, thisBuild);
+    }
+    std::printf("Pasavel: el centro 16x (%.1f KB) con el pasavel-cli de esta compilación y con\n%s\n"
+                "(programa entero, por turnos, mediana de %d ejecuciones)\n\n",
+                school.document.size() / 1024.0, otherCli.string().c_str(), runs);
+    std::printf("%-18s %10s %10s\n", "", "exportar", "importar");
+    std::printf("%-18s %9.3fs %9.3fs\n", "esta", median(thisBuild.exports), median(thisBuild.imports));
+    std::printf("%-18s %9.3fs %9.3fs\n", "la otra", median(otherBuild.exports), median(otherBuild.imports));
+    std::printf("%-18s %9.3fx %9.3fx\n", "esta / la otra",
+                median(thisBuild.exports) / median(otherBuild.exports),
+                median(thisBuild.imports) / median(otherBuild.imports));
+    std::filesystem::remove_all(folder);
+    return 0;
+}
+
 // "--windows PASAVEL-CLI.EXE [EJECUCIONES]": the 16x school exported and
 // imported by the Linux pasavel-cli beside this program and by the Windows
 // one under Wine, each a whole program run from start to end, so the two
@@ -361,9 +426,7 @@ double commandSeconds(const std::string& command)
 // --version says what starting a program under Wine costs.
 int compareWithWindows(const std::filesystem::path& windowsCli, int runs, const std::filesystem::path& folder)
 {
-    std::error_code error;
-    const std::filesystem::path linuxCli =
-        std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "pasavel-cli";
+    const std::filesystem::path linuxCli = thisBuildsCli();
     const std::filesystem::path prefix =
         std::filesystem::absolute(windowsCli).parent_path().parent_path() / "wineprefix";
     const std::string wine = quoted(PASAVEL_WINE_RUN) + " --prefix " + quoted(prefix.string()) + " ";
@@ -373,25 +436,14 @@ int compareWithWindows(const std::filesystem::path& windowsCli, int runs, const 
     for (int run = 0; run < runs; ++run)
         starts.push_back(commandSeconds(wine + quoted(windowsCli.string()) + " --version"));
 
-    struct Times {
-        std::vector<double> exports, imports;
-    };
     const auto measure = [&](const std::string& program) {
-        Times times;
-        for (int run = 0; run < runs; ++run) {
-            const std::string document = prepareFolder(folder, school).string();
-            const std::string vtemp = (folder / "VTEMP").string();
-            times.exports.push_back(commandSeconds(
-                program + " exportar " + quoted(document) + " --vtemp " + quoted(vtemp) + " --niveles " +
-                quoted((folder / "niveles.csv").string()) + " --descartar --marcos 1,2"));
-            pasavel::bench::writeStandInSolution(folder / "VTEMP");
-            times.imports.push_back(
-                commandSeconds(program + " importar " + quoted(document) + " --vtemp " + quoted(vtemp)));
-        }
+        ProgramTimes times;
+        for (int run = 0; run < runs; ++run)
+            timeProgram(program, school, folder, times);
         return times;
     };
-    const Times onLinux = measure(quoted(linuxCli.string()));
-    const Times underWine = measure(wine + quoted(windowsCli.string()));
+    const ProgramTimes onLinux = measure(quoted(linuxCli.string()));
+    const ProgramTimes underWine = measure(wine + quoted(windowsCli.string()));
     std::printf("Pasavel: el centro 16x (%.1f KB) con pasavel-cli de Linux y con pasavel-cli.exe bajo Wine\n"
                 "(programa entero, mediana de %d ejecuciones)\n\n",
                 school.document.size() / 1024.0, runs);
@@ -434,6 +486,8 @@ int main(int argc, char** argv)
         std::filesystem::temp_directory_path() / ("pasavel-bench-" + std::to_string(getpid()));
     if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--windows")
         return compareWithWindows(argv[2], argc == 4 ? std::max(1, std::atoi(argv[3])) : 3, folder);
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--comparar")
+        return compareWithBuild(argv[2], argc == 4 ? std::max(1, std::atoi(argv[3])) : 9, folder);
     // "--dificiles": only the hard cases.
     if (argc == 2 && std::string(argv[1]) == "--dificiles") {
         measureHardCases(folder);

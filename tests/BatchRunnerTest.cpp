@@ -343,8 +343,10 @@ TEST(BatchRunner, EachRunSaysWhatItWrote)
         expected +=
             std::string(name) + ": " + std::to_string(count) + (count == 1 ? " registro\n" : " registros\n");
     }
+    // The sample loses nothing on its way to Velmora, and the run says so last.
     expected += "Copia normalizada del documento: «" + (directory / "centro.xml-copia").string() +
-                "»\nProceso finalizado\n";
+                "»\nAvisos:\nNo hay nada que avisar: no se ha recortado, cambiado ni dejado fuera ningún "
+                "dato.\nProceso finalizado\n";
     EXPECT_EQ(exported.out, expected);
 
     bench::writeStandInSolution(directory / "VTEMP");
@@ -361,16 +363,22 @@ TEST(BatchRunner, EachRunSaysWhatItWrote)
         "\nHoras de horario regular: " + regular + "\nHoras de actividades no regulares: " + nonRegular +
         "\n"))
         << imported.out;
-    const std::size_t dropped = imported.out.find("Horas que no se han pasado: ");
+    // The hours left out are among the warnings, counted, with the first ten
+    // as examples, just before the end.
+    const std::size_t warnings = imported.out.find("\nAvisos:\n");
+    ASSERT_NE(warnings, std::string::npos) << imported.out;
+    const std::string heading = "\nHoras que no se han pasado: ";
+    const std::size_t dropped = imported.out.find(heading, warnings);
     ASSERT_NE(dropped, std::string::npos) << imported.out;
-    const int droppedCount = std::atoi(imported.out.c_str() + dropped + 28);
-    EXPECT_GT(droppedCount, 0) << "the sample's stand-in timetable places activities without their subject";
+    const int droppedCount = std::atoi(imported.out.c_str() + dropped + heading.size());
+    EXPECT_GT(droppedCount, 10) << "the sample's stand-in timetable places activities without their subject";
     std::size_t listed = 0;
-    for (std::size_t at = imported.out.find("\n- profesor «"); at != std::string::npos;
-         at = imported.out.find("\n- profesor «", at + 1))
+    std::size_t at = imported.out.find('\n', dropped + 1);
+    for (; imported.out.compare(at, 10, "\n  SOLUC, ") == 0; at = imported.out.find('\n', at + 1))
         ++listed;
-    EXPECT_EQ(listed, static_cast<std::size_t>(droppedCount));
-    EXPECT_NE(imported.out.find("su actividad necesita una materia"), std::string::npos);
+    EXPECT_EQ(listed, 10u);
+    EXPECT_EQ(imported.out.compare(at, 7, "\n  …\n"), 0) << imported.out.substr(at);
+    EXPECT_NE(imported.out.find("su actividad necesita una materia", dropped), std::string::npos);
     EXPECT_TRUE(imported.out.ends_with("\nProceso finalizado\n"));
 
     const std::string log = test::readBytes(logFile);
@@ -476,7 +484,9 @@ TEST(BatchRunner, ReportGoesWhereInformeSaysOrTheRunDoesNotStart)
     const auto page = directory / "informe.html";
     const BatchResult written = runCli({"exportar", document, "--vtemp", vtemp, "--informe", page.string()});
     EXPECT_EQ(written.exitCode, batchCompleted) << written.err;
-    EXPECT_TRUE(written.out.ends_with("Informe del traspaso: «" + page.string() + "»\nProceso finalizado\n"))
-        << written.out;
+    const std::size_t named = written.out.find("\nInforme del traspaso: «" + page.string() + "»\n");
+    EXPECT_NE(named, std::string::npos) << written.out;
+    EXPECT_LT(named, written.out.find("\nAvisos:\n")) << written.out;
+    EXPECT_TRUE(written.out.ends_with("\nProceso finalizado\n")) << written.out;
     EXPECT_TRUE(test::readBytes(page).starts_with("<!DOCTYPE html>"));
 }

@@ -311,7 +311,7 @@ TEST_F(ImportTest, NightFramesComeBackWithTheirMinutes)
 }
 
 // Control characters in table values cannot be written as XML 1.0: they are
-// left out, the output stays well-formed and the user is told where.
+// left out, the output stays well-formed and the run's notes tell where.
 TEST_F(ImportTest, ControlCharactersFromTheTablesAreLeftOutAndReported)
 {
     exportedTables();
@@ -325,17 +325,71 @@ TEST_F(ImportTest, ControlCharactersFromTheTablesAreLeftOutAndReported)
     userInterface.fileAnswers = {chosen()};
     form.BImportarClick();
     ASSERT_TRUE(userInterface.errors.empty()) << userInterface.errors.at(0);
-    ASSERT_EQ(userInterface.messages.size(), 2u);
-    EXPECT_EQ(userInterface.messages[0],
-              "Se han quitado de la salida caracteres de control que un documento XML no puede contener, en "
-              "estos valores:\n- tabla «PROFT», campo «X_EMPLEADO», registro 1\n"
-              "- tabla «SOLUC», campo «AULA», registro 2\n- tabla «SOLUC», campo «TAREA», registro 1");
-    EXPECT_EQ(userInterface.messages[1], "Proceso finalizado");
+    EXPECT_EQ(userInterface.messages, std::vector<std::string>{"Proceso finalizado"});
+    // Each value once, though the teacher's key is written in both sections.
+    const std::vector<std::string> warnings = {
+        "Valores de los que se han quitado caracteres de control: 3", "  SOLUC.TAREA, registro 1",
+        "  PROFT.X_EMPLEADO, registro 1: 4001", "  SOLUC.AULA, registro 2: 900"};
+    ASSERT_GE(userInterface.completionDetails.size(), warnings.size());
+    EXPECT_EQ(std::vector<std::string>(userInterface.completionDetails.end() - 4,
+                                       userInterface.completionDetails.end()),
+              warnings);
     const std::string written = test::readBytes(directory / "ResultadoQuelvocentro.xml");
     EXPECT_NE(written.find(dato("X_EMPLEADO", "4001")), std::string::npos) << written;
     EXPECT_NE(written.find(dato("X_DEPENDENCIA", "900")), std::string::npos) << written;
     const test::CommandResult lint = test::checkWithXmllint(directory / "ResultadoQuelvocentro.xml");
     EXPECT_EQ(lint.exitCode, 0) << lint.output;
+}
+
+// What the import leaves out or cannot match is noted once, in the walk that
+// meets it, though both sections walk every teacher's entries.
+TEST_F(ImportTest, NotesTellWhatTheImportLeftOut)
+{
+    exportedTables();
+    teachers({{u"JGL", u"101", u""}, {u"ANA", u"102", u""}, {u"XX", u"  ", u""}, {u"YY", u"", u""}});
+    slots({{u"11", u"0", u"1", u"M1", u"08:30", u"09:25", u"55"}});
+    table("ASIGNOMT", strings({"COD", "CODTAREA", "R_UNI_MAT"}), {{u"APO", u"111", u"NS"}});
+    solution({{u"JGL", u"1", u"1", u"0", u"MAT", u"", u"ESO1A"},
+              {u"JGL", u"0", u"1", u"0", u"MAT"},
+              {u"JGL", u"0", u"2", u"0", u"#12", u"#12"},
+              {u"JGL", u"1", u"1", u"0", u"APO", u"111"},
+              {u"JGL", u"3", u"4", u"0", u"MAT"},
+              {u"JGL", u"3", u"5", u"0", u"#7", u"#7"},
+              {u"XX", u"1", u"1", u"0", u"MAT"},
+              {u"XX", u"2", u"1", u"0", u"MAT"},
+              {u"XX", u"0", u"1", u"0", u"MAT"}});
+    userInterface.fileAnswers = {chosen()};
+    form.BImportarClick();
+    ASSERT_TRUE(userInterface.errors.empty()) << userInterface.errors.at(0);
+    std::vector<std::string> expected = {
+        "Avisos:",
+        "Profesores sin clave de empleado: su horario no pasa a Raíces: 1",
+        "  PROFT, XX: 2 horas en la solución",
+        "Horas de la solución sin día, que no pasan a Raíces: 2",
+        "  SOLUC, profesor JGL, día 0, hora 1, marco 0, «MAT»",
+        "  SOLUC, profesor JGL, día 0, hora 2, marco 0, «#12»",
+        "Horas que no se han pasado: 1",
+        "  SOLUC, profesor JGL, día 1, hora 1, marco 0, «APO»: su actividad "
+        "necesita una materia y no se encuentra la de «APO»",
+        "Horas cuyo día y hora no están en DIASHORAST: pasan sin tramo ni horas: 2",
+        "  SOLUC, profesor JGL, día 3, hora 5, marco 0, «#7»: actividad no "
+        "regular, pasa con 0 minutos",
+        "  SOLUC, profesor JGL, día 3, hora 4, marco 0, «MAT»",
+        "Horas que pasan a Raíces sin la clave de su grupo o de su materia: 2",
+        "  SOLUC, profesor JGL, día 1, hora 1, marco 0, «MAT»: sin la clave del grupo «ESO1A» ni la de la "
+        "materia «MAT»",
+        "  SOLUC, profesor JGL, día 3, hora 4, marco 0, «MAT»: sin la clave de la materia «MAT»",
+        "Profesores sin ninguna hora en la solución: 1",
+        "  PROFT, ANA (empleado 102)"};
+    const std::vector<std::string>& details = userInterface.completionDetails;
+    ASSERT_GE(details.size(), expected.size());
+    EXPECT_EQ(
+        std::vector<std::string>(details.end() - static_cast<std::ptrdiff_t>(expected.size()), details.end()),
+        expected);
+    // The summary says what was written; what was left out is among the notes.
+    EXPECT_EQ(std::vector<std::string>(details.begin() + 1, details.begin() + 4),
+              (std::vector<std::string>{"Profesores con horario: 2", "Horas de horario regular: 2",
+                                        "Horas de actividades no regulares: 1"}));
 }
 
 TEST(Importacion, OutputFileStandsBesideTheChosenOne)

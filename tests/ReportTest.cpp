@@ -177,14 +177,26 @@ TEST_F(ReportTest, EveryActivityGroupOfTheDocumentStandsInOneCellOfItsTeachersWe
 TEST_F(ReportTest, EveryHourLeftOutIsListedAndMarkedInItsTeachersWeek)
 {
     const XmlDocument report = page("importacion.html");
-    // The batch runner's summary lists them: "- profesor «P», día D, hora H, «S»: why".
+    // The batch runner's warnings count them and give the first ones:
+    // "Horas que no se han pasado: N", then
+    // "  SOLUC, profesor P, día D, hora H, marco M, «S»: why".
+    std::size_t count = 0;
     std::vector<std::vector<std::string>> summarised;
     std::istringstream lines(importSummary);
+    bool inSection = false;
     for (std::string line; std::getline(lines, line);) {
-        if (!line.starts_with("- profesor «"))
+        const std::string title = noteKindTitle(NoteKind::hourLeftOut) + ": ";
+        if (line.starts_with(title)) {
+            count = std::stoul(line.substr(title.size()));
+            inSection = true;
             continue;
+        }
+        if (!inSection || !line.starts_with("  SOLUC, profesor ")) {
+            inSection = inSection && line.starts_with("  ");
+            continue;
+        }
         std::vector<std::string> parts;
-        for (const char* separator : {"«", "»", "día ", ",", "hora ", ",", "«", "»", ": "}) {
+        for (const char* separator : {"profesor ", ",", "día ", ",", "hora ", ",", "«", "»", ": "}) {
             const std::size_t at = line.find(separator);
             parts.push_back(line.substr(0, at));
             line.erase(0, at + std::string(separator).size());
@@ -194,10 +206,10 @@ TEST_F(ReportTest, EveryHourLeftOutIsListedAndMarkedInItsTeachersWeek)
     ASSERT_FALSE(summarised.empty()) << importSummary;
 
     const auto listed = listRows(report, "fuera");
-    ASSERT_EQ(listed.size(), summarised.size());
+    ASSERT_EQ(listed.size(), count);
     static const std::map<std::string, std::string> days = {
         {"1", "Lunes"}, {"2", "Martes"}, {"3", "Miércoles"}, {"4", "Jueves"}, {"5", "Viernes"}};
-    for (std::size_t index = 0; index < listed.size(); ++index) {
+    for (std::size_t index = 0; index < summarised.size(); ++index) {
         const auto& expected = summarised[index];
         const std::string number = std::to_string(index + 1);
         EXPECT_EQ(listed[index], (std::vector<std::string>{number, expected[0], days.at(expected[1]),
@@ -332,7 +344,8 @@ TEST_F(ReportTest, WarningsGiveEachKindWithItsCountAndFirstExamples)
     EXPECT_EQ(text(kinds[1]), noteKindTitle(NoteKind::courseNotFound) + " (1)");
     const auto examples = report.select("//div[@class='avisos']/ul[1]/li");
     ASSERT_EQ(examples.size(), 11u);
-    EXPECT_EQ(text(examples[0]), "PROFT.NOMBRE, 1, «<b>largo & \"raro\"» → «<b>»");
+    EXPECT_EQ(text(examples[0]),
+              noteExampleText({NoteKind::valueCut, "PROFT.NOMBRE", "1", "<b>largo & \"raro\"", "<b>"}));
     EXPECT_EQ(text(examples[10]), "y 2 más");
     EXPECT_EQ(report.select("//div[@class='avisos']/ul[2]/li").size(), 1u);
     EXPECT_EQ(report.select("//div[@class='cifra alerta']/b").size(), 1u);

@@ -31,6 +31,8 @@ class ScriptedInterface : public UserInterface {
     std::deque<std::function<void(Plantihoras&)>> frameDialogScript;
 
     std::vector<std::string> messages; // UTF-8, in the order shown
+    // The details of the last "Proceso finalizado": what the run wrote and its notes.
+    std::vector<std::string> completionDetails;
     std::vector<std::string> questions;
     int courseDialogShowings = 0;
     int frameDialogShowings = 0;
@@ -106,7 +108,10 @@ class ScriptedInterface : public UserInterface {
     bool showCompletion(const std::vector<std::u16string>& summary, bool offerReport) override
     {
         completionsOfferingReport.push_back(offerReport);
-        UserInterface::showCompletion(summary, offerReport);
+        completionDetails.clear();
+        for (const std::u16string& line : summary)
+            completionDetails.push_back(toUtf8(line));
+        showMessage(u"Proceso finalizado");
         if (!offerReport || reportAnswers.empty())
             return false;
         const bool answer = reportAnswers.front();

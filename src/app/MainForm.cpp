@@ -238,12 +238,15 @@ void MainForm::BExportarClick()
     }
     const ReportFacts facts{filenameXML, normalisedCopyPath(filenameXML), m_paths.vtemp,
                             currentDateTimeText()};
-    completeRun("exportar", summary,
+    completeRun("exportar", summary, exportacion.notes(),
                 {exportReportPath(filenameXML), [&] { return exportReport(exportacion, facts); }});
 }
 
+// The summary of what the run wrote (and where its report went, asked for
+// beforehand) and then its notes, the same in the window's details, the
+// batch runner's output and the record of runs.
 void MainForm::completeRun(std::string_view direction, std::vector<std::u16string> summary,
-                           const PendingReport& report)
+                           const RunNotes& notes, const PendingReport& report)
 {
     runResult = 1;
     if (reportFile) {
@@ -254,9 +257,13 @@ void MainForm::completeRun(std::string_view direction, std::vector<std::u16strin
             summary.push_back(u"Informe del traspaso: «" + pathText(*reportFile) + u"»");
         }
     }
+    const std::vector<std::u16string> warnings = noteSection(notes);
+    std::vector<std::u16string> recorded = summary;
+    recorded.insert(recorded.end(), warnings.begin(), warnings.end());
     // Said once, with what the run wrote.
-    if (const auto problem = appendToRunLog(m_paths.logFile, direction, filenameXML, summary))
+    if (const auto problem = appendToRunLog(m_paths.logFile, direction, filenameXML, recorded))
         summary.push_back(*problem);
+    summary.insert(summary.end(), warnings.begin(), warnings.end());
     // A page that could not be written leaves the choice open again.
     while (m_userInterface.showCompletion(summary, !reportFile) && !showReport(report)) {
     }
@@ -292,25 +299,21 @@ void MainForm::BImportarClick()
     removeWhatKilledRunsLeft();
     bool periodsFound = false;
     std::unique_ptr<Importacion> importacion;
-    std::u16string cleaningReport;
     std::vector<std::u16string> summary;
-    if (!runBusy([&] { periodsFound = runImport(importacion, cleaningReport, summary); }))
+    if (!runBusy([&] { periodsFound = runImport(importacion, summary); }))
         return;
     if (!periodsFound) {
         m_userInterface.showWarning(
             u"ATENCIÓN - PERIODOS.DBF No encontrado - Importe de nuevo XML de RAÍCES.");
         return;
     }
-    if (!cleaningReport.empty())
-        m_userInterface.showMessage(cleaningReport);
     const ReportFacts facts{filenameXML, Importacion::outputPath(filenameXML), m_paths.vtemp,
                             currentDateTimeText()};
-    completeRun("importar", summary,
+    completeRun("importar", summary, importacion->notes(),
                 {importReportPath(filenameXML), [&] { return importReport(*importacion, facts); }});
 }
 
-bool MainForm::runImport(std::unique_ptr<Importacion>& importacion, std::u16string& cleaningReport,
-                         std::vector<std::u16string>& summary)
+bool MainForm::runImport(std::unique_ptr<Importacion>& importacion, std::vector<std::u16string>& summary)
 {
     importacion = std::make_unique<Importacion>(m_paths.vtemp);
     if (reportWanted())
@@ -320,7 +323,6 @@ bool MainForm::runImport(std::unique_ptr<Importacion>& importacion, std::u16stri
     if (!importacion->run(filenameXML, currentDateTimeText()))
         return false;
     importacion->close();
-    cleaningReport = importacion->cleaningReport();
     summary = importSummary(Importacion::outputPath(filenameXML), importacion->summary());
     return true;
 }

@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/ProgramPaths.h"
 #include "app/RunReport.h"
+#include "base/RunNotes.h"
 #include "dialogs/Help.h"
 #include "dialogs/UserInterface.h"
 
@@ -78,12 +79,11 @@ class MainForm {
     void removeWhatKilledRunsLeft();
     bool runBusy(const std::function<void()>& run, const std::function<std::u16string()>& afterFailure = {});
     // The import after the file choice; false when PERIODOS is missing.
-    bool runImport(std::unique_ptr<Importacion>& importacion, std::u16string& cleaningReport,
-                   std::vector<std::u16string>& summary);
+    bool runImport(std::unique_ptr<Importacion>& importacion, std::vector<std::u16string>& summary);
     // Whether the run's report may be asked for, so that the import keeps
     // what it needs.
     bool reportWanted() const { return reportFile || m_userInterface.offersReports(); }
-    void completeRun(std::string_view direction, std::vector<std::u16string> summary,
+    void completeRun(std::string_view direction, std::vector<std::u16string> summary, const RunNotes& notes,
                      const PendingReport& report);
     // "Ver informe": writes the page beside the chosen file and opens it;
     // false when it could not be written (the user told).

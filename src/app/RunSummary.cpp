@@ -1,5 +1,6 @@
 #include "app/RunSummary.h"
 
+#include "base/RunNotes.h"
 #include "base/Unicode.h"
 #include "formats/DisplayText.h"
 #include "platform/Files.h"
@@ -7,6 +8,14 @@
 #include "platform/PathText.h"
 
 namespace pasavel {
+
+std::vector<std::u16string> noteSection(const RunNotes& notes)
+{
+    std::vector<std::u16string> lines = {u"Avisos:"};
+    for (const std::string& line : noteLines(notes))
+        lines.push_back(fromUtf8(line));
+    return lines;
+}
 
 std::optional<std::u16string> appendToRunLog(const std::filesystem::path& logFile, std::string_view direction,
                                              const std::filesystem::path& chosen,

@@ -8,6 +8,13 @@
 
 namespace pasavel {
 
+class RunNotes;
+
+// A run's notes as the last lines of its summary: the heading "Avisos:",
+// then per kind of event its count and first examples, or the one line that
+// says there is nothing to tell.
+std::vector<std::u16string> noteSection(const RunNotes& notes);
+
 // Appends a completed run to the user's record of runs: when, which
 // direction, which file, and its summary. A record that cannot be written is
 // no reason to fail, stop or slow a run that has completed: what is no

@@ -14,15 +14,19 @@ namespace pasavel {
 enum class NoteKind {
     // export
     recordSkipped,             // a record of the document with too few values
+    subjectWithoutName,        // a subject with no name to make its code of
     valueCut,                  // a value longer than its field, stored cut
     characterReplaced,         // a character the field's code page lacks
     keysMerged,                // two keys that became one once cut
-    courseNotFound,            // a group or assignment whose course matches none
-    teacherWithoutEmployeeKey, // a teacher whose hours cannot reach Raíces
+    courseNotFound,            // a group whose course matches none
+    subjectWithoutGroups,      // a subject whose course has no group: no assignment
+    teacherWithoutEmployeeKey, // a teacher whose hours cannot reach Raíces (both directions)
     slotOfFrameNotChosen,      // a slot of a frame the user did not choose
     // import
     entryNotPlaced,          // a SOLUC entry without a day
     hourLeftOut,             // an hour the document cannot take
+    slotNotFound,            // an hour whose day, hour and frame DIASHORAST lacks
+    keyNotFound,             // an hour whose group or subject has no Raíces key
     teacherNotTimetabled,    // a teacher with no hour in the solution
     controlCharacterRemoved, // a character XML cannot carry
 };
@@ -31,10 +35,11 @@ inline constexpr std::size_t noteKindCount = static_cast<std::size_t>(NoteKind::
 // One event. Texts are UTF-8; a field left empty does not apply.
 struct Note {
     NoteKind kind;
-    std::string place;  // table and field ("PROFT.NOMBRE") or section ("profesores")
+    std::string place;  // table and field ("PROFT.NOMBRE"), table ("GRUPOST") or section ("EMPLEADOS")
     std::string key;    // the record's key as the user knows it
-    std::string before; // the value as it came
-    std::string after;  // the value as it was written
+    std::string before; // the value as it came (for two keys made one: the other key)
+    std::string after;  // the value as it was written; for an event that changes no value, what
+                        // else there is to say ("12 horas en la solución")
 };
 
 // Every event of a run: all counted, the first few of each kind kept as
@@ -44,6 +49,15 @@ class RunNotes {
     static constexpr std::size_t examplesKept = 10;
 
     void add(Note note);
+    // Counts an event and makes its example only when it is kept: a run that
+    // cuts a value in every record builds ten examples, not a million.
+    template <typename MakeNote> void add(NoteKind kind, MakeNote&& makeNote)
+    {
+        if (m_examples[index(kind)].size() < examplesKept)
+            add(makeNote());
+        else
+            ++m_counts[index(kind)];
+    }
     std::size_t count(NoteKind kind) const { return m_counts[index(kind)]; }
     const std::vector<Note>& examples(NoteKind kind) const { return m_examples[index(kind)]; }
     bool empty() const;
@@ -59,7 +73,9 @@ class RunNotes {
 // su campo").
 std::string noteKindTitle(NoteKind kind);
 
-// One example as a line: where, whose, before and after.
+// One example as a line: where, whose, before and after. Control characters
+// show as "?", and values are cut after 60 characters (keys and sentences
+// after 200), so that an example is always one line of reasonable length.
 std::string noteExampleText(const Note& note);
 
 // The notes as lines for the user: per kind that happened, a line with its

@@ -1,6 +1,7 @@
 // Teaching assignments: ASIGT, one assignment for every subject-in-course and
 // every group of that course, with a fixed weekly load and no teacher or room.
 #include "base/Clipper.h"
+#include "base/Unicode.h"
 #include "export/Exportacion.h"
 #include "export/StepSupport.h"
 #include "formats/dbase/Table.h"
@@ -89,19 +90,33 @@ void Exportacion::CrearAsignaciones()
     // One assignment for every subject of a course and group of that course:
     // written as they are made, from the subjects where the document holds them.
     TableWriter::write(m_vtemp, tables::ASIGT.name, tables::ASIGT.fieldSpecs(), [&](TableWriter& asigt) {
-        forEachSectionRecord(*loadedDocument, "MATERIAS", [&](const ExchangeRecord& record) {
-            if (!record.passesGuard())
-                return;
+        // The subject step has noted the records it skipped.
+        forEachReadableRecord(*loadedDocument, "MATERIAS", nullptr, [&](const ExchangeRecord& record) {
             const Materia materia = readMateria(record);
             const auto code = subjectCodes.find(nameKey(asStored(materia.name, nameWidth)));
             if (code == subjectCodes.end() || code->second.empty())
                 return;
             // Exact: a course key longer than the field matches no group.
             const auto groups = groupsByCourse.find(materia.courseKey);
-            if (groups == groupsByCourse.end())
+            if (groups == groupsByCourse.end()) {
+                m_notes.add(NoteKind::subjectWithoutGroups, [&] {
+                    return Note{NoteKind::subjectWithoutGroups,
+                                "ASIGT",
+                                "materia " + toUtf8(materia.subjectKey) + " (" + toUtf8(materia.name) +
+                                    "), curso «" + toUtf8(materia.courseKey) + "»",
+                                {},
+                                {}};
+                });
                 return;
-            for (const Group& group : groups->second)
+            }
+            // What the subject's values lose in ASIGT they lose in every
+            // group's assignment alike: told once.
+            asigt.setNoteKey(materia.subjectKey);
+            asigt.noteChangesIn(&m_notes);
+            for (const Group& group : groups->second) {
                 appendAssignment(asigt, materia, code->second, group);
+                asigt.noteChangesIn(nullptr);
+            }
         });
     });
 }

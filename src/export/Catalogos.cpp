@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "base/Numbers.h"
 #include "export/Exportacion.h"
+#include "export/StepSupport.h"
 #include "formats/Encoding.h"
 #include "formats/ExchangeDocument.h"
 #include "formats/dbase/Table.h"
@@ -28,15 +29,18 @@ long long integerValue(const ExchangeRecord& record, std::size_t position, const
 }
 
 void copyCatalogue(const Catalogue& catalogue, const std::vector<ExchangeRecord>& records,
-                   const std::filesystem::path& vtemp)
+                   const std::filesystem::path& vtemp, RunNotes& notes)
 {
     const std::span<const FieldLayout> fields = catalogue.table.fields;
     catalogue.table.create(vtemp);
     Table table(vtemp, catalogue.table.name);
+    table.noteChangesIn(&notes);
     for (std::size_t index = 0; index < records.size(); ++index) {
         const ExchangeRecord& record = records[index];
-        if (!record.passesGuard())
+        if (!record.passesGuard()) {
+            noteSkippedRecord(notes, catalogue.section, index + 1, record);
             continue;
+        }
         // Every value is converted before the record is appended.
         std::vector<long long> integers;
         for (std::size_t position = 0; position < fields.size(); ++position) {
@@ -44,6 +48,7 @@ void copyCatalogue(const Catalogue& catalogue, const std::vector<ExchangeRecord>
                 integers.push_back(integerValue(record, position, catalogue, index + 1));
         }
         table.append();
+        table.setNoteKey(record.value(0));
         auto nextInteger = integers.begin();
         for (std::size_t position = 0; position < fields.size(); ++position) {
             if (fields[position].kind == FieldKind::Integer)
@@ -71,7 +76,7 @@ void Exportacion::CrearCatalogos()
                 return;
             }
         }
-        copyCatalogue(catalogue, records, m_vtemp);
+        copyCatalogue(catalogue, records, m_vtemp, m_notes);
     }
 }
 

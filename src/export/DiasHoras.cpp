@@ -5,6 +5,7 @@
 #include "base/Numbers.h"
 #include "dialogs/Plantihoras.h"
 #include "export/Exportacion.h"
+#include "export/StepSupport.h"
 #include "formats/Encoding.h"
 #include "formats/ExchangeDocument.h"
 #include "formats/dbase/Table.h"
@@ -75,6 +76,28 @@ std::optional<long long> firstHourStart(Table& table, const std::u16string& fram
     return *hours * 60 + *minutes;
 }
 
+void noteSlotOfFrameNotChosen(RunNotes& notes, const ExchangeRecord& slot)
+{
+    notes.add(NoteKind::slotOfFrameNotChosen, [&] {
+        return Note{NoteKind::slotOfFrameNotChosen,
+                    "TRAMOS_HORARIOS",
+                    toUtf8(slot.value(0)) + " (" + toUtf8(slot.value(1)) + "), marco «" +
+                        toUtf8(slot.value(4)) + "»",
+                    {},
+                    {}};
+    });
+}
+
+// The frame's code is compared and stored by its first ten characters, as
+// the frame dialog gives the chosen ones.
+void noteFrameCodeCut(RunNotes& notes, const ExchangeRecord& slot, const std::u16string& frameCode)
+{
+    notes.add(NoteKind::valueCut, [&] {
+        return Note{NoteKind::valueCut, "DIASHORAST.MARCOXML", toUtf8(slot.value(0)), toUtf8(slot.value(4)),
+                    toUtf8(Table::storedText(frameCode, frameCodeWidth))};
+    });
+}
+
 } // namespace
 
 std::u16string Exportacion::chooseFrames()
@@ -106,19 +129,34 @@ void Exportacion::CrearDiasHoras()
     const std::vector<ExchangeRecord> slots = sectionRecords(*loadedDocument, "TRAMOS_HORARIOS");
 
     for (int day = 1; day <= daysInWeek; ++day) {
+        // Every day has the same slots: what happens to them is told once.
+        const bool noting = day == 1;
+        table.noteChangesIn(noting ? &m_notes : nullptr);
         int firstFrameHour = 0;
         int secondFrameHour = 0;
+        std::size_t number = 0;
         for (const ExchangeRecord& slot : slots) {
-            if (!slot.passesGuard())
+            ++number;
+            if (!slot.passesGuard()) {
+                if (noting)
+                    noteSkippedRecord(m_notes, "TRAMOS_HORARIOS", number, slot);
                 continue;
+            }
             const std::u16string frameCode = Left(slot.value(4), frameCodeWidth);
             const bool firstFrame = frameCode == codes.first;
-            if (!firstFrame && (codes.second.empty() || frameCode != codes.second))
+            if (!firstFrame && (codes.second.empty() || frameCode != codes.second)) {
+                if (noting)
+                    noteSlotOfFrameNotChosen(m_notes, slot);
                 continue;
+            }
+            if (noting && frameCode.size() != slot.value(4).size())
+                noteFrameCodeCut(m_notes, slot, frameCode);
             const long long start = slotMinutes(slot, 2, "hora de inicio");
             const long long end = slotMinutes(slot, 3, "hora de fin");
             const int hour = firstFrame ? ++firstFrameHour : ++secondFrameHour;
             table.append();
+            if (noting)
+                table.setNoteKey(slot.value(0));
             table.setText("DIHO", decimalText(day) + decimalText(hour));
             table.setText("HORA", decimalText(hour));
             table.setText("DIA", decimalText(day));
@@ -131,6 +169,8 @@ void Exportacion::CrearDiasHoras()
             table.post();
         }
     }
+
+    table.noteChangesIn(nullptr);
 
     // The frame whose first hour starts earlier is frame 0; on a tie, the
     // first. A second frame without a first hour (or none at all) starts after

@@ -60,17 +60,28 @@ std::u16string groupAbbreviation(const Course& course, const CaseInsensitiveList
 
 // The group of one unit, whose abbreviation joins those taken.
 void appendGroup(TableWriter& grupos, const ExchangeRecord& record,
-                 const std::map<std::u16string, Course>& courses, CaseInsensitiveList& taken)
+                 const std::map<std::u16string, Course>& courses, CaseInsensitiveList& taken, RunNotes& notes)
 {
+    const std::u16string groupKey = record.value(0);
     const std::u16string courseKey = record.value(2);
     // The key as the document gives it against the key as CURSOST holds
     // it: a key longer than the field finds no course, rather than the
     // course of another key that begins alike.
     const auto found = courses.find(courseKey);
+    if (found == courses.end()) {
+        notes.add(NoteKind::courseNotFound, [&] {
+            return Note{NoteKind::courseNotFound,
+                        "GRUPOST",
+                        "unidad " + toUtf8(groupKey) + ", curso «" + toUtf8(courseKey) + "»",
+                        {},
+                        {}};
+        });
+    }
     const Course course = found == courses.end() ? Course{} : found->second;
     const std::u16string abbreviation = groupAbbreviation(course, taken);
     taken.add(abbreviation);
     grupos.append();
+    grupos.setNoteKey(groupKey);
     grupos.setText("ABREV", abbreviation);
     grupos.setText("TURNO", u"");
     // Only after the abbreviation: a group of an unknown course has none
@@ -78,7 +89,7 @@ void appendGroup(TableWriter& grupos, const ExchangeRecord& record,
     grupos.setText("NIVEL", course.nivel.empty() ? u"NIV" : course.nivel);
     grupos.setText("CURSO", course.curso);
     grupos.setText("GRUPO", Right(abbreviation, 1));
-    grupos.setText("CLAVE", record.value(0));
+    grupos.setText("CLAVE", groupKey);
     grupos.setText("CLAVECURSO", courseKey);
     grupos.setText("DESCRIP", course.estud);
     grupos.setText("MARCO", u"0");
@@ -94,9 +105,9 @@ void Exportacion::CrearGrupos()
     // One group for every unit, written as it is made and read where the
     // document holds it: a large school has tens of thousands.
     TableWriter::write(m_vtemp, tables::GRUPOST.name, tables::GRUPOST.fieldSpecs(), [&](TableWriter& grupos) {
-        forEachSectionRecord(*loadedDocument, "UNIDADES", [&](const ExchangeRecord& record) {
-            if (record.passesGuard())
-                appendGroup(grupos, record, courses, taken);
+        grupos.noteChangesIn(&m_notes);
+        forEachReadableRecord(*loadedDocument, "UNIDADES", &m_notes, [&](const ExchangeRecord& record) {
+            appendGroup(grupos, record, courses, taken, m_notes);
         });
     });
 }

@@ -119,15 +119,26 @@ std::u16string uniqueCode(const std::u16string& code, const RunWideLists::Sorted
                 "»: están ocupados todos los que derivan de «" + toUtf8(stored) + "».");
 }
 
+// A long code is made from the name (or the short code) and cut to its
+// field by design: the name's own cut is what the user is told of.
+std::u16string generatedLongCode(const std::u16string& codLargo)
+{
+    return asStored(codLargo, longCodeWidth);
+}
+
 class SubjectWriter {
   public:
-    SubjectWriter(const std::filesystem::path& vtemp, RunWideLists& lists)
+    SubjectWriter(const std::filesystem::path& vtemp, RunWideLists& lists, RunNotes& notes)
         : m_asignomt(vtemp, tables::ASIGNOMT.name), m_asignomt2(vtemp, tables::ASIGNOMT2.name), m_lists(lists)
     {
+        m_asignomt.noteChangesIn(&notes);
+        m_asignomt2.noteChangesIn(&notes);
     }
 
     void add(const Materia& materia, SubjectCodes codes)
     {
+        m_asignomt.setNoteKey(materia.subjectKey);
+        m_asignomt2.setNoteKey(materia.subjectKey);
         if (seenBefore(materia.name, codes.codLargo)) {
             addCourseOfKnownSubject(materia, codes.codLargo);
             return;
@@ -140,7 +151,7 @@ class SubjectWriter {
 
         m_asignomt.append();
         m_asignomt.setText("COD", codes.cod);
-        m_asignomt.setText("CODLARGO", codes.codLargo);
+        m_asignomt.setText("CODLARGO", generatedLongCode(codes.codLargo));
         m_asignomt.setText("NOMBRE", materia.name);
         m_asignomt.setBoolean("ESTAREA", false);
         m_asignomt.setText("R_UNI_MAT", u"");
@@ -179,7 +190,7 @@ class SubjectWriter {
     {
         m_asignomt2.append();
         m_asignomt2.setText("COD", codes.cod);
-        m_asignomt2.setText("CODLARGO", codes.codLargo);
+        m_asignomt2.setText("CODLARGO", generatedLongCode(codes.codLargo));
         m_asignomt2.setText("NOMBRE", materia.name);
         m_asignomt2.setText("MATERIA", materia.subjectKey);
         m_asignomt2.setText("OFERTAMATRI", materia.courseKey);
@@ -213,16 +224,28 @@ void Exportacion::CrearMaterias()
     Table reference = openReferenceSubjects(m_materiasTable);
     tables::ASIGNOMT.create(m_vtemp);
     tables::ASIGNOMT2.create(m_vtemp);
-    SubjectWriter writer(m_vtemp, runWideLists);
+    SubjectWriter writer(m_vtemp, runWideLists, m_notes);
+    std::size_t number = 0;
     for (const ExchangeRecord& record : sectionRecords(*loadedDocument, "MATERIAS")) {
-        if (!record.passesGuard())
+        ++number;
+        if (!record.passesGuard()) {
+            noteSkippedRecord(m_notes, "MATERIAS", number, record);
             continue;
+        }
         const Materia materia = readMateria(record);
         SubjectCodes codes = referenceCodes(reference, materia.name);
         // A subject without a name, which the reference does not code, has
         // nothing a code could be made of: it is left out.
-        if (!completeCodes(codes, materia.name))
+        if (!completeCodes(codes, materia.name)) {
+            m_notes.add(NoteKind::subjectWithoutName, [&] {
+                return Note{NoteKind::subjectWithoutName,
+                            "MATERIAS",
+                            "registro " + std::to_string(number) + " (" + toUtf8(materia.subjectKey) + ")",
+                            {},
+                            {}};
+            });
             continue;
+        }
         writer.add(materia, codes);
     }
     writer.close();
@@ -232,21 +255,21 @@ void Exportacion::CrearMaterias()
 void Exportacion::CrearActividades()
 {
     Table asignomt(m_vtemp, tables::ASIGNOMT.name);
-    for (const ExchangeRecord& record : sectionRecords(*loadedDocument, "ACTIVIDADES")) {
-        if (!record.passesGuard())
-            continue;
+    asignomt.noteChangesIn(&m_notes);
+    forEachReadableRecord(*loadedDocument, "ACTIVIDADES", &m_notes, [&](const ExchangeRecord& record) {
         const std::u16string name = record.value(2);
         // The "#" marks the code as an activity's; the import takes it off again.
         const std::u16string code = record.value(0) == u"N" ? u"#" + record.value(1) : record.value(1);
         asignomt.append();
+        asignomt.setNoteKey(record.value(1));
         asignomt.setText("COD", code);
-        asignomt.setText("CODLARGO", Left(name, longCodeWidth));
+        asignomt.setText("CODLARGO", generatedLongCode(Left(name, longCodeWidth)));
         asignomt.setText("NOMBRE", name);
         asignomt.setText("CODTAREA", code);
         asignomt.setBoolean("ESTAREA", true);
         asignomt.setText("R_UNI_MAT", record.value(3) + record.value(4));
         asignomt.post();
-    }
+    });
     asignomt.close();
     runWideLists.clear();
 }

@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "dialogs/Cursos.h"
 #include "export/Exportacion.h"
+#include "export/StepSupport.h"
 #include "formats/Encoding.h"
 #include "formats/ExchangeDocument.h"
 #include "formats/dbase/Table.h"
@@ -77,9 +78,12 @@ void Exportacion::CrearPeriodos()
     const std::vector<SchoolYear> years = readSchoolYears(*loadedDocument);
     tables::PERIODOS.create(m_vtemp);
     Table periodos(m_vtemp, tables::PERIODOS.name);
+    periodos.noteChangesIn(&m_notes);
     for (const SchoolYear& year : years) {
         periodos.append();
-        periodos.setText("CURSOANNO", year.year);
+        // The year is the first four characters of what the document gives
+        // ("2025/2026" is 2025), by design: nothing to tell.
+        periodos.setText("CURSOANNO", asStored(year.year, tables::PERIODOS.width("CURSOANNO")));
         periodos.setText("F_INICIO", year.firstDay);
         periodos.setText("F_FIN", year.lastDay);
     }
@@ -91,14 +95,15 @@ void Exportacion::CrearCursos()
 {
     tables::CURSOST.create(m_vtemp);
     Table cursos(m_vtemp, tables::CURSOST.name);
-    for (const ExchangeRecord& record : sectionRecords(*loadedDocument, "CURSOS_DEL_CENTRO")) {
-        if (!record.passesGuard())
-            continue;
+    cursos.noteChangesIn(&m_notes);
+    forEachReadableRecord(*loadedDocument, "CURSOS_DEL_CENTRO", &m_notes, [&](const ExchangeRecord& record) {
+        const std::u16string key = record.value(0);
         cursos.append();
-        cursos.setText("CLAVE", record.value(0));
+        cursos.setNoteKey(key);
+        cursos.setText("CLAVE", key);
         cursos.setText("ESTUD", record.value(1));
         cursos.post();
-    }
+    });
     cursos.close();
 
     // Shown again, with the forced exit offered, until no course lacks its

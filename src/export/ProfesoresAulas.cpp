@@ -44,33 +44,84 @@ class TeacherAbbreviations {
     std::unordered_map<std::u16string, long long> m_nextCounter;
 };
 
-void appendTeacher(TableWriter& proft, const ExchangeRecord& record, TeacherAbbreviations& abbreviations)
+void appendTeacher(TableWriter& proft, const ExchangeRecord& record, TeacherAbbreviations& abbreviations,
+                   RunNotes& notes)
 {
     const std::u16string first = record.value(3);
     const std::u16string second = record.value(4);
     const std::u16string third = record.value(5);
-    const std::u16string abbreviation = abbreviations.next(Left(first, 1) + Left(second, 1) + Left(third, 1));
+    // Made of the name's initials, as the table stores it: what the name
+    // loses is told of the name.
+    const std::u16string abbreviation =
+        asStored(abbreviations.next(Left(first, 1) + Left(second, 1) + Left(third, 1)), abbreviationWidth);
+    const std::u16string name = first + u" " + second + u" " + third;
+    const std::u16string employeeKey = record.value(0);
+    // Velmora timetables him, but the import has no key to give his hours
+    // to Raíces under.
+    if (employeeKey.empty()) {
+        notes.add(NoteKind::teacherWithoutEmployeeKey, [&] {
+            return Note{NoteKind::teacherWithoutEmployeeKey,
+                        "PROFT",
+                        toUtf8(abbreviation) + " (" + toUtf8(AllTrim(name)) + ")",
+                        {},
+                        {}};
+        });
+    }
     proft.append();
+    proft.setNoteKey(employeeKey.empty() ? name : employeeKey);
     proft.setText("ABREV", abbreviation);
-    proft.setText("NOMBRE", first + u" " + second + u" " + third);
-    proft.setText("X_EMPLEADO", record.value(0));
+    proft.setText("NOMBRE", name);
+    proft.setText("X_EMPLEADO", employeeKey);
     proft.setText("F_TOMAPOS", record.value(1));
     proft.setText("DEPART", record.value(2));
     proft.post();
 }
 
-void appendRoom(TableWriter& aulat, const ExchangeRecord& record)
-{
-    // The key itself is the abbreviation, so the import can give it back
-    // to Raíces as it is; two keys alike in their first ten characters
-    // are not told apart.
-    const std::u16string key = record.value(0);
-    aulat.append();
-    aulat.setText("ABREV", Left(key, tables::AULAT.width("ABREV")));
-    aulat.setText("NOMBRE", record.value(1));
-    aulat.setText("DEPCENTRO", key);
-    aulat.post();
-}
+// The key itself is the abbreviation, so the import can give it back to
+// Raíces as it is; two keys alike in their first ten characters are not told
+// apart in the table, but the user is told of them.
+class RoomWriter {
+  public:
+    RoomWriter(TableWriter& aulat, RunNotes& notes) : m_aulat(aulat), m_notes(notes)
+    {
+        m_aulat.noteChangesIn(&notes);
+    }
+
+    void append(const ExchangeRecord& record)
+    {
+        const std::u16string key = record.value(0);
+        const std::u16string abbreviation = Left(key, abbreviationWidth);
+        m_aulat.append();
+        m_aulat.setNoteKey(key);
+        // Cut here rather than by the field, which counts characters as
+        // the code page stores them: noted here too.
+        m_aulat.setText("ABREV", abbreviation);
+        m_aulat.setText("NOMBRE", record.value(1));
+        m_aulat.setText("DEPCENTRO", key);
+        m_aulat.post();
+        const std::u16string stored = asStored(abbreviation, abbreviationWidth);
+        if (abbreviation.size() != key.size()) {
+            m_notes.add(NoteKind::valueCut, [&] {
+                return Note{NoteKind::valueCut, "AULAT.ABREV", toUtf8(key), toUtf8(key), toUtf8(stored)};
+            });
+        }
+        const auto [earlier, first] = m_keys.try_emplace(stored, key);
+        if (!first && earlier->second != key) {
+            m_notes.add(NoteKind::keysMerged, [&] {
+                return Note{NoteKind::keysMerged, "AULAT.ABREV", toUtf8(earlier->second), toUtf8(key),
+                            toUtf8(stored)};
+            });
+        }
+    }
+
+  private:
+    static constexpr std::size_t abbreviationWidth = tables::AULAT.width("ABREV");
+
+    TableWriter& m_aulat;
+    RunNotes& m_notes;
+    // Every abbreviation with the first key that gave it.
+    std::unordered_map<std::u16string, std::u16string> m_keys;
+};
 
 } // namespace
 
@@ -81,9 +132,9 @@ void Exportacion::CrearProfesores()
 {
     TeacherAbbreviations abbreviations;
     TableWriter::write(m_vtemp, tables::PROFT.name, tables::PROFT.fieldSpecs(), [&](TableWriter& proft) {
-        forEachSectionRecord(*loadedDocument, "EMPLEADOS", [&](const ExchangeRecord& record) {
-            if (record.passesGuard())
-                appendTeacher(proft, record, abbreviations);
+        proft.noteChangesIn(&m_notes);
+        forEachReadableRecord(*loadedDocument, "EMPLEADOS", &m_notes, [&](const ExchangeRecord& record) {
+            appendTeacher(proft, record, abbreviations, m_notes);
         });
     });
 }
@@ -91,10 +142,9 @@ void Exportacion::CrearProfesores()
 void Exportacion::CrearAulas()
 {
     TableWriter::write(m_vtemp, tables::AULAT.name, tables::AULAT.fieldSpecs(), [&](TableWriter& aulat) {
-        forEachSectionRecord(*loadedDocument, "DEPENDENCIAS", [&](const ExchangeRecord& record) {
-            if (record.passesGuard())
-                appendRoom(aulat, record);
-        });
+        RoomWriter rooms(aulat, m_notes);
+        forEachReadableRecord(*loadedDocument, "DEPENDENCIAS", &m_notes,
+                              [&](const ExchangeRecord& record) { rooms.append(record); });
     });
 }
 

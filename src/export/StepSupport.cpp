@@ -32,6 +32,30 @@ char16_t lowerLetter(char16_t character)
 
 } // namespace
 
+void forEachReadableRecord(const XmlDocument& document, std::string_view seq, RunNotes* notes,
+                           const std::function<void(const ExchangeRecord& record)>& visit)
+{
+    std::size_t number = 0;
+    forEachSectionRecord(document, seq, [&](const ExchangeRecord& record) {
+        ++number;
+        if (record.passesGuard())
+            visit(record);
+        else if (notes != nullptr)
+            noteSkippedRecord(*notes, seq, number, record);
+    });
+}
+
+void noteSkippedRecord(RunNotes& notes, std::string_view section, std::size_t number,
+                       const ExchangeRecord& record)
+{
+    notes.add(NoteKind::recordSkipped, [&] {
+        std::string key = "registro " + std::to_string(number);
+        if (const std::u16string first = record.value(0); !first.empty())
+            key += " (" + toUtf8(first) + ")";
+        return Note{NoteKind::recordSkipped, std::string(section), key, {}, {}};
+    });
+}
+
 Materia readMateria(const ExchangeRecord& record)
 {
     Materia materia;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/RunNotes.h"
 #include "formats/ExchangeDocument.h"
 
 #include <cstddef>
@@ -23,6 +24,16 @@ struct Materia {
 // decides: dato 2 is the key only when it says so, dato 1 the name only when
 // it says so. A value the record lacks is empty.
 Materia readMateria(const ExchangeRecord& record);
+
+// Visits the records of a section that have two values or more, in document
+// order; every other record is left out, and noted as skipped when notes are
+// given (a section read a second time is noted once).
+void forEachReadableRecord(const XmlDocument& document, std::string_view seq, RunNotes* notes,
+                           const std::function<void(const ExchangeRecord& record)>& visit);
+// A record left out for having fewer than two values: its section, its
+// position there (from 1) and its first value, if any.
+void noteSkippedRecord(RunNotes& notes, std::string_view section, std::size_t number,
+                       const ExchangeRecord& record);
 
 // Upper case of the ASCII letters a to z only; accented letters keep their case.
 std::u16string upperAscii(std::u16string_view text);

@@ -74,16 +74,27 @@ void appendFromWindows1252(std::string_view bytes, std::u16string& text)
 
 std::string toWindows1252(std::u16string_view text)
 {
+    std::size_t firstReplaced = std::string::npos;
+    return toWindows1252(text, firstReplaced);
+}
+
+std::string toWindows1252(std::u16string_view text, std::size_t& firstReplaced)
+{
+    firstReplaced = std::string::npos;
     std::string bytes;
     bytes.reserve(text.size());
     forEachCodePoint(text, [&](char32_t codePoint) {
         int byte = codePoint < 0x10000 ? windows1252Byte(static_cast<char16_t>(codePoint)) : -1;
-        if (byte < 0 && codePoint < 0x10000) {
-            const auto found = std::lower_bound(
-                std::begin(baseLetters), std::end(baseLetters), static_cast<char16_t>(codePoint),
-                [](const BaseLetter& entry, char16_t character) { return entry.character < character; });
-            if (found != std::end(baseLetters) && found->character == codePoint)
-                byte = windows1252Byte(found->base);
+        if (byte < 0) {
+            if (firstReplaced == std::string::npos)
+                firstReplaced = bytes.size();
+            if (codePoint < 0x10000) {
+                const auto found = std::lower_bound(
+                    std::begin(baseLetters), std::end(baseLetters), static_cast<char16_t>(codePoint),
+                    [](const BaseLetter& entry, char16_t character) { return entry.character < character; });
+                if (found != std::end(baseLetters) && found->character == codePoint)
+                    byte = windows1252Byte(found->base);
+            }
         }
         bytes += static_cast<char>(byte < 0 ? '?' : byte);
     });

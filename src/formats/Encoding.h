@@ -18,6 +18,9 @@ std::u16string fromWindows1252(std::string_view bytes);
 // A character the code page cannot hold is written as its base letter when its
 // canonical decomposition begins with one (Ć -> C), otherwise as '?'.
 std::string toWindows1252(std::u16string_view text);
+// The same, giving the position in the bytes of the first character written
+// as another (npos when every one is itself).
+std::string toWindows1252(std::u16string_view text, std::size_t& firstReplaced);
 
 std::u16string fromUtf16(std::string_view bytes, bool bigEndian);
 

@@ -13,6 +13,7 @@
 #include "tables/WorkingTables.h"
 
 #include <functional>
+#include <type_traits>
 
 namespace pasavel {
 
@@ -232,14 +233,31 @@ void Importacion::writeSection(ExchangeWriter& writer, std::u16string_view seq, 
     writer.write(markup);
     TeacherTimetable<Entry> timetable;
     long long teacherNumber = 1;
+    constexpr bool regular = std::is_same_v<Entry, RegularEntry>;
     for (m_profesores.first(); !m_profesores.eof(); m_profesores.next()) {
-        if (!isTimetabled(m_profesores))
+        if (!isTimetabled(m_profesores)) {
+            if constexpr (regular)
+                noteTeacherWithoutEmployeeKey();
             continue;
+        }
         selectTeacherEntries(m_soluc, m_profesores.text(PROFT.field("ABREV")));
         m_teacherIndex = static_cast<std::uint32_t>(teacherNumber - 1);
         timetable.clear();
+        m_placedEntriesOfTeacher = 0;
         for (m_soluc.first(); !m_soluc.eof(); m_soluc.next())
             (this->*resolve)(timetable);
+        if constexpr (regular) {
+            if (m_placedEntriesOfTeacher == 0) {
+                m_notes.add(NoteKind::teacherNotTimetabled, [&] {
+                    return Note{NoteKind::teacherNotTimetabled,
+                                "PROFT",
+                                toUtf8(m_profesores.text(PROFT.field("ABREV"))) + " (empleado " +
+                                    toUtf8(m_profesores.text(PROFT.field("X_EMPLEADO"))) + ")",
+                                {},
+                                {}};
+                });
+            }
+        }
         markup.clear();
         markup.open("grupo_datos");
         markup.attribute("seq", teacherSeq(teacherPrefix, teacherNumber++));
@@ -268,28 +286,33 @@ void Importacion::writeSection(ExchangeWriter& writer, std::u16string_view seq, 
 std::u16string Importacion::written(const Table& table, std::string_view field)
 {
     std::u16string value = table.text(field);
-    if (removeNonXmlCharacters(value))
-        m_cleanings.insert({table.name(), std::string(field), table.recordNumber() + 1});
+    if (!removeNonXmlCharacters(value))
+        return value;
+    // A value is read once for each entry that uses it: told once.
+    const Cleaning cleaning{table.name(), std::string(field), table.recordNumber() + 1};
+    if (m_cleanings.insert(cleaning).second) {
+        m_notes.add(NoteKind::controlCharacterRemoved, [&] {
+            return Note{NoteKind::controlCharacterRemoved,
+                        cleaning.table + "." + cleaning.field,
+                        "registro " + std::to_string(cleaning.record),
+                        {},
+                        toUtf8(value)};
+        });
+    }
     return value;
 }
 
-std::u16string Importacion::cleaningReport() const
+std::string Importacion::entryText() const
 {
-    if (m_cleanings.empty())
-        return {};
-    constexpr std::size_t listed = 20;
-    std::string report = "Se han quitado de la salida caracteres de control que un documento XML no puede "
-                         "contener, en estos valores:";
-    std::size_t count = 0;
-    for (const Cleaning& cleaning : m_cleanings) {
-        if (++count > listed)
-            break;
-        report += "\n- tabla «" + cleaning.table + "», campo «" + cleaning.field + "», registro " +
-                  std::to_string(cleaning.record);
-    }
-    if (m_cleanings.size() > listed)
-        report += "\n- y " + std::to_string(m_cleanings.size() - listed) + " valores más";
-    return fromUtf8(report);
+    return "profesor " + toUtf8(m_soluc.text(SOLUC.field("PROF"))) + ", día " +
+           toUtf8(m_soluc.text(SOLUC.field("DIA"))) + ", hora " + toUtf8(m_soluc.text(SOLUC.field("HORA"))) +
+           ", marco " + toUtf8(m_soluc.text(SOLUC.field("MARCO"))) + ", «" +
+           toUtf8(m_soluc.text(SOLUC.field("ASIG"))) + "»";
+}
+
+void Importacion::noteEntry(NoteKind kind, std::string_view what)
+{
+    m_notes.add(kind, [&] { return Note{kind, "SOLUC", entryText(), {}, std::string(what)}; });
 }
 
 long long Importacion::HorariosNoRegulares(ExchangeWriter& writer)
@@ -327,6 +350,26 @@ void Importacion::HorariosRegulares(ExchangeWriter& writer, long long teacherCou
                                });
 }
 
+// A teacher without an employee key gets no timetable in the document: when
+// the solution places him, his hours are told of.
+void Importacion::noteTeacherWithoutEmployeeKey()
+{
+    const std::u16string abbreviation = m_profesores.text(PROFT.field("ABREV"));
+    selectTeacherEntries(m_soluc, abbreviation);
+    std::size_t placed = 0;
+    for (m_soluc.first(); !m_soluc.eof(); m_soluc.next())
+        placed += isPlaced(m_soluc) ? 1 : 0;
+    if (placed == 0)
+        return;
+    m_notes.add(NoteKind::teacherWithoutEmployeeKey, [&] {
+        return Note{NoteKind::teacherWithoutEmployeeKey,
+                    "PROFT",
+                    toUtf8(abbreviation),
+                    {},
+                    std::to_string(placed) + (placed == 1 ? " hora" : " horas") + " en la solución"};
+    });
+}
+
 // The current entry of the teacher's, when it is a placed non-regular
 // activity: its key without the "#" and the minutes of its slot (0 without
 // one).
@@ -338,7 +381,11 @@ void Importacion::resolveNonRegular(TeacherTimetable<NonRegularEntry>& timetable
     if (activityKey.starts_with(u'#'))
         activityKey.erase(0, 1);
     const bool slotFound = locateSlot(m_soluc, m_diasHoras);
-    const long long minutes = slotFound ? m_diasHoras.integer(DIASHORAST.field("MINUTOS")) : 0;
+    long long minutes = 0;
+    if (slotFound)
+        minutes = m_diasHoras.integer(DIASHORAST.field("MINUTOS"));
+    else
+        noteEntry(NoteKind::slotNotFound, "actividad no regular, pasa con 0 minutos");
     timetable.add({timetable.values.intern(activityKey), minutes});
     keepHour(WrittenTimetable::Kind::nonRegular,
              slotFound ? static_cast<long long>(m_diasHoras.recordNumber()) : -1, {}, {}, {}, activityKey);
@@ -351,7 +398,13 @@ void Importacion::resolveNonRegular(TeacherTimetable<NonRegularEntry>& timetable
 // found.
 void Importacion::resolveRegular(TeacherTimetable<RegularEntry>& timetable)
 {
-    if (!isPlaced(m_soluc) || isNonRegular(m_soluc))
+    // Both sections walk every entry; this one tells of those without a day.
+    if (!isPlaced(m_soluc)) {
+        noteEntry(NoteKind::entryNotPlaced, {});
+        return;
+    }
+    ++m_placedEntriesOfTeacher;
+    if (isNonRegular(m_soluc))
         return;
     const std::u16string subjectCode = m_soluc.text(SOLUC.field("ASIG"));
     const std::u16string groupCode = m_soluc.text(SOLUC.field("CODGRUPO"));
@@ -372,7 +425,8 @@ void Importacion::resolveRegular(TeacherTimetable<RegularEntry>& timetable)
     std::u16string startText;
     std::u16string endText;
     long long slotRecord = -1;
-    if (locateSlot(m_soluc, m_diasHoras)) {
+    const bool slotFound = locateSlot(m_soluc, m_diasHoras);
+    if (slotFound) {
         slotRecord = static_cast<long long>(m_diasHoras.recordNumber());
         day = written(m_diasHoras, DIASHORAST.field("DIA"));
         slotCode = written(m_diasHoras, DIASHORAST.field("CODDIHO"));
@@ -405,9 +459,24 @@ void Importacion::resolveRegular(TeacherTimetable<RegularEntry>& timetable)
         reason = u"su actividad necesita una materia y no se encuentra la de «" + subjectCode + u"»";
     if (!reason.empty()) {
         keepHour(WrittenTimetable::Kind::leftOut, slotRecord, subjectCode, groupCode, room, {});
+        noteEntry(NoteKind::hourLeftOut, toUtf8(reason));
         m_summary.dropped.push_back({m_soluc.text(SOLUC.field("PROF")), m_soluc.text(SOLUC.field("DIA")),
                                      m_soluc.text(SOLUC.field("HORA")), subjectCode, std::move(reason)});
         return;
+    }
+    if (!slotFound)
+        noteEntry(NoteKind::slotNotFound, {});
+    // Kept, but without a key Raíces needs: a group or subject Velmora has
+    // and the tables of the export have not (a subject flag "N" sends none).
+    const bool groupMissing = !isBlank(groupCode) && isBlank(groupKey);
+    const bool subjectMissing = subjectFlag != u"N" && !isBlank(subjectCode) && isBlank(subjectKey);
+    if (groupMissing || subjectMissing) {
+        std::string missing = groupMissing ? "sin la clave del grupo «" + toUtf8(groupCode) + "»" : "";
+        if (subjectMissing) {
+            missing += std::string(groupMissing ? " ni la de la materia «" : "sin la clave de la materia «") +
+                       toUtf8(subjectCode) + "»";
+        }
+        noteEntry(NoteKind::keyNotFound, missing);
     }
     if (subjectFlag == u"N")
         subjectKey.clear();

@@ -47,11 +47,8 @@ class Importacion {
     // user is told before it starts.
     std::vector<std::u16string> tableDamage() const;
 
-    // What the run had to leave out of table values because XML cannot hold
-    // it (control characters), as a message for the user; empty when nothing.
-    std::u16string cleaningReport() const;
-
-    // What the run wrote, for the summary the user sees at its end.
+    // What the run wrote, for the summary the user sees at its end; the
+    // entries it left out are among its notes too.
     struct DroppedEntry {
         std::u16string teacher; // PROF
         std::u16string day;     // DIA
@@ -106,6 +103,11 @@ class Importacion {
     // when it has no DIASHORAST row.
     void keepHour(WrittenTimetable::Kind kind, long long slotRecord, std::u16string_view subject,
                   std::u16string_view group, std::u16string_view room, std::u16string_view activity);
+    // The current SOLUC entry as the user finds it in Velmora, and a note of
+    // this kind about it, with what there is to add.
+    std::string entryText() const;
+    void noteEntry(NoteKind kind, std::string_view what);
+    void noteTeacherWithoutEmployeeKey();
 
     std::filesystem::path m_vtemp;
     Table m_soluc;
@@ -123,6 +125,8 @@ class Importacion {
     std::optional<std::string> m_periodosDamage;
     bool m_catalogueLookup = false;
     RunNotes m_notes;
+    // Placed entries of the teacher in hand, of either kind.
+    std::size_t m_placedEntriesOfTeacher = 0;
     std::u16string m_periodStart;
     std::u16string m_periodEnd;
     std::set<Cleaning> m_cleanings;

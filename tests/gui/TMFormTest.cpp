@@ -518,7 +518,11 @@ void TMFormTest::completedExportDisablesBothDirections()
     QVERIFY2(
         answers.details.last().contains(QStringLiteral("\nPERIODOS: 1 registro\nCURSOST: 0 registros\n")),
         qPrintable(answers.details.last()));
-    QVERIFY(answers.details.last().endsWith(toQString(document) + QStringLiteral("-copia»")));
+    // Then the run's warnings: here, nothing to tell.
+    QVERIFY2(answers.details.last().endsWith(
+                 toQString(document) + QStringLiteral("-copia»\nAvisos:\nNo hay nada que avisar: no se ha "
+                                                      "recortado, cambiado ni dejado fuera ningún dato.")),
+             qPrintable(answers.details.last()));
 
     QCOMPARE(window->form().runResult, 1);
     QVERIFY(std::filesystem::exists(document.string() + "-copia"));

@@ -36,6 +36,10 @@ MESSAGE_STATEMENT = re.compile(
     r"|\bconstexpr\s+std::u16string_view\s+\w+\s*="
     # A function that makes a message: its first statement, the return.
     r"|\bstd::u16string\s+\w+Message\([^)]*\)\s*\{"
+    # The warnings that end a run's summary: each kind's title, and the line
+    # of a run with nothing to tell.
+    r"|\bcase\s+NoteKind::\w+:\s*return"
+    r"|\bnothingToTell\s*="
 )
 LITERAL = re.compile(r'(?:u8|u|L)?"((?:[^"\\\n]|\\.)*)"')
 ESCAPES = {"n": "\n", "r": "\r", "t": "\t", '"': '"', "\\": "\\", "'": "'"}

@@ -152,7 +152,8 @@ bool FieldCodec::isBlank(std::string_view bytes) const
     return trimBlanks(bytes, true).empty();
 }
 
-void FieldCodec::setText(const FieldInfo& info, std::span<char> bytes, std::u16string_view value) const
+void FieldCodec::setText(const FieldInfo& info, std::span<char> bytes, std::u16string_view value,
+                         std::u16string_view recordKey) const
 {
     if (!isTextKind(info.type)) {
         const std::u16string trimmed = AllTrim(value);
@@ -172,9 +173,29 @@ void FieldCodec::setText(const FieldInfo& info, std::span<char> bytes, std::u16s
         }
         return;
     }
-    std::string encoded = toWindows1252(value);
+    std::size_t firstReplaced = std::string::npos;
+    std::string encoded = toWindows1252(value, firstReplaced);
+    // Blanks past the width are no loss: the value reads back without them.
+    const bool cut = encoded.size() > bytes.size() &&
+                     !trimBlanks(std::string_view(encoded).substr(bytes.size()), false).empty();
     encoded.resize(bytes.size(), ' ');
     std::copy(encoded.begin(), encoded.end(), bytes.begin());
+    if (m_notes == nullptr)
+        return;
+    if (cut)
+        noteChange(NoteKind::valueCut, info, bytes, value, recordKey);
+    // A character replaced only in what was cut away is not in the table.
+    if (firstReplaced < bytes.size())
+        noteChange(NoteKind::characterReplaced, info, bytes, value, recordKey);
+}
+
+void FieldCodec::noteChange(NoteKind kind, const FieldInfo& info, std::span<const char> bytes,
+                            std::u16string_view value, std::u16string_view recordKey) const
+{
+    m_notes->add(kind, [&] {
+        return Note{kind, m_table + "." + info.name, toUtf8(recordKey), toUtf8(value),
+                    toUtf8(text(info, std::string_view(bytes.data(), bytes.size())))};
+    });
 }
 
 void FieldCodec::setInteger(const FieldInfo& info, std::span<char> bytes, long long value) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/RunNotes.h"
 #include "formats/dbase/Header.h"
 #include "formats/dbase/Table.h"
 
@@ -37,11 +38,19 @@ class FieldCodec {
     bool boolean(const FieldInfo& info, std::string_view bytes) const;
     bool isBlank(std::string_view bytes) const;
 
+    // From now on a string stored other than as given (cut to its field, or
+    // with a character the code page lacks written as another) is noted
+    // here, naming the table, the field and the record's key; nothing is
+    // noted without notes. Only what happens costs: a value stored as given
+    // is not looked at again.
+    void noteChangesIn(RunNotes* notes) { m_notes = notes; }
+
     // A value into a field's bytes (exactly its width), in Windows-1252.
     // Strings longer than the field are cut; a number that does not fit is
     // an error naming the table and field. A field of another kind takes the
-    // value's text.
-    void setText(const FieldInfo& info, std::span<char> bytes, std::u16string_view value) const;
+    // value's text. recordKey names the record in a note.
+    void setText(const FieldInfo& info, std::span<char> bytes, std::u16string_view value,
+                 std::u16string_view recordKey = {}) const;
     void setInteger(const FieldInfo& info, std::span<char> bytes, long long value) const;
     void setNumber(const FieldInfo& info, std::span<char> bytes, double value) const;
     void setBoolean(const FieldInfo& info, std::span<char> bytes, bool value) const;
@@ -58,10 +67,13 @@ class FieldCodec {
     std::u16string decode(std::string_view bytes) const;
     std::optional<std::string> encodeExactly(std::u16string_view value) const;
     void storeDigits(const FieldInfo& info, std::span<char> bytes, const std::string& digits) const;
+    void noteChange(NoteKind kind, const FieldInfo& info, std::span<const char> bytes,
+                    std::u16string_view value, std::u16string_view recordKey) const;
 
     std::string m_table;
     CodePage m_codePage = CodePage::Windows1252;
     bool m_level7 = false;
+    RunNotes* m_notes = nullptr;
 };
 
 } // namespace pasavel::dbase

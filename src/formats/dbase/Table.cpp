@@ -98,6 +98,8 @@ struct Table::State {
     std::vector<std::size_t> filtered;
     // What the file lacks of the records its header claims.
     std::optional<std::string> damage;
+    // The key of the record being written, for the notes of its values.
+    std::u16string noteKey;
 
     State() = default;
     State(const State&) = delete;
@@ -627,7 +629,17 @@ void Table::setText(std::string_view fieldName, std::u16string_view value)
 {
     const FieldInfo* info = nullptr;
     const std::span<char> bytes = m_state->writableValue(fieldName, info);
-    m_state->codec.setText(*info, bytes, value);
+    m_state->codec.setText(*info, bytes, value, m_state->noteKey);
+}
+
+void Table::noteChangesIn(RunNotes* notes)
+{
+    m_state->codec.noteChangesIn(notes);
+}
+
+void Table::setNoteKey(std::u16string_view key)
+{
+    m_state->noteKey.assign(key);
 }
 
 void Table::setInteger(std::string_view fieldName, long long value)

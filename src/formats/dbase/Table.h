@@ -30,6 +30,8 @@
 // (Locks.h, which also holds the working folder's lock, is the exception.)
 namespace pasavel {
 
+class RunNotes;
+
 enum class FieldKind { String, Integer, Float, Boolean };
 
 struct FieldSpec {
@@ -164,6 +166,13 @@ class Table {
     // Setting a field needs append() or edit() first. Strings longer than the
     // field are cut to its width.
     void setText(std::string_view fieldName, std::u16string_view value);
+    // From now on (until given none) every string set other than as given,
+    // cut or with a character the code page lacks, is noted in notes with
+    // the table, the field and the key of the record being written.
+    void noteChangesIn(RunNotes* notes);
+    // That key, as the user knows the record ("the room's key"), for the
+    // notes of the values set until it changes.
+    void setNoteKey(std::u16string_view key);
     void setInteger(std::string_view fieldName, long long value);
     void setNumber(std::string_view fieldName, double value);
     void setBoolean(std::string_view fieldName, bool value);

@@ -93,7 +93,7 @@ void TableWriter::setText(std::string_view fieldName, std::u16string_view value)
 {
     const FieldInfo* info = nullptr;
     const std::span<char> target = writableValue(fieldName, info);
-    m_codec.setText(*info, target, value);
+    m_codec.setText(*info, target, value, m_noteKey);
 }
 
 void TableWriter::setInteger(std::string_view fieldName, long long value)

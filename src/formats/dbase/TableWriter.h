@@ -40,6 +40,10 @@ class TableWriter {
     void setInteger(std::string_view fieldName, long long value);
     void setNumber(std::string_view fieldName, double value);
     void setBoolean(std::string_view fieldName, bool value);
+    // As in Table: strings stored other than as given are noted in notes,
+    // with the key of the record being written.
+    void noteChangesIn(RunNotes* notes) { m_codec.noteChangesIn(notes); }
+    void setNoteKey(std::u16string_view key) { m_noteKey.assign(key); }
 
   private:
     TableWriter(std::string_view name, const std::string& header, FileWriter& file);
@@ -56,6 +60,7 @@ class TableWriter {
     std::string m_record; // the record being appended; empty when there is none
     std::string m_posted; // posted records not yet written
     std::size_t m_recordCount = 0;
+    std::u16string m_noteKey;
 };
 
 } // namespace pasavel
