@@ -105,10 +105,10 @@ class RoomWriter {
                 return Note{NoteKind::valueCut, "AULAT.ABREV", toUtf8(key), toUtf8(key), toUtf8(stored)};
             });
         }
-        const auto [earlier, first] = m_keys.try_emplace(stored, key);
-        if (!first && earlier->second != key) {
+        const std::u16string& earlierKey = m_keys.try_emplace(stored, key).first->second;
+        if (earlierKey != key) {
             m_notes.add(NoteKind::keysMerged, [&] {
-                return Note{NoteKind::keysMerged, "AULAT.ABREV", toUtf8(earlier->second), toUtf8(key),
+                return Note{NoteKind::keysMerged, "AULAT.ABREV", toUtf8(earlierKey), toUtf8(key),
                             toUtf8(stored)};
             });
         }

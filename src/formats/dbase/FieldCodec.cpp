@@ -193,7 +193,10 @@ void FieldCodec::noteChange(NoteKind kind, const FieldInfo& info, std::span<cons
                             std::u16string_view value, std::u16string_view recordKey) const
 {
     m_notes->add(kind, [&] {
-        return Note{kind, m_table + "." + info.name, toUtf8(recordKey), toUtf8(value),
+        std::string place = m_table;
+        place += '.';
+        place += info.name;
+        return Note{kind, std::move(place), toUtf8(recordKey), toUtf8(value),
                     toUtf8(text(info, std::string_view(bytes.data(), bytes.size())))};
     });
 }
