@@ -84,9 +84,10 @@ class WeekLayout {
                 days.insert(slot->second.day);
         }
         m_days.assign(days.begin(), days.end());
-        for (const auto& [record, slot] : slots) {
-            const auto row = std::find_if(m_rows.begin(), m_rows.end(), [&](const Row& candidate) {
-                return candidate.frame == slot.frame && candidate.hour == slot.hour;
+        for (const auto& entry : slots) {
+            const auto& [record, slot] = entry;
+            const auto row = std::find_if(m_rows.begin(), m_rows.end(), [&entry](const Row& candidate) {
+                return candidate.frame == entry.second.frame && candidate.hour == entry.second.hour;
             });
             const auto column = std::find(m_days.begin(), m_days.end(), slot.day);
             if (column != m_days.end()) {
