@@ -4,17 +4,6 @@
 
 namespace pasavel {
 
-namespace {
-
-// Room for what an append adds, growing as appends do.
-template <typename Text> void makeRoom(Text& text, std::size_t added)
-{
-    if (text.capacity() - text.size() < added)
-        text.reserve(std::max(text.size() + added, 2 * text.capacity()));
-}
-
-} // namespace
-
 Utf8Sequence decodeUtf8At(std::string_view bytes, std::size_t index)
 {
     const auto byteAt = [&](std::size_t offset) { return static_cast<unsigned char>(bytes[index + offset]); };

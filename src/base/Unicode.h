@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -20,6 +21,14 @@ struct Utf8Sequence {
     char32_t codePoint;
 };
 Utf8Sequence decodeUtf8At(std::string_view bytes, std::size_t index);
+
+// Room for what an append adds, growing as appends do, for code that
+// appends piece after piece to one text or one byte string.
+template <typename Text> void makeRoom(Text& text, std::size_t added)
+{
+    if (text.capacity() - text.size() < added)
+        text.reserve(std::max(text.size() + added, 2 * text.capacity()));
+}
 
 void appendUtf8(std::string& bytes, char32_t codePoint);
 

@@ -47,13 +47,6 @@ void toUtf32(std::u16string_view text, std::u32string& codePoints)
     forEachCodePoint(text, [&](char32_t codePoint) { codePoints += codePoint; });
 }
 
-// Room for what an append adds, growing as appends do.
-template <typename Text> void makeRoom(Text& text, std::size_t added)
-{
-    if (text.capacity() - text.size() < added)
-        text.reserve(std::max(text.size() + added, 2 * text.capacity()));
-}
-
 } // namespace
 
 std::u16string fromWindows1252(std::string_view bytes)
