@@ -353,9 +353,11 @@ TEST(CourseDialogTest, AFailureOfTheLogicFinishesTheDialogAndReachesTheCaller)
 // The time-frame dialog over a document with three frames.
 class FrameDialogTest : public ::testing::Test {
   protected:
-    FrameDialogTest()
+    FrameDialogTest() { m_dialog.shown(); }
+
+    static std::filesystem::path written(const std::filesystem::path& document)
     {
-        test::writeBytes(m_document, R"(<?xml version="1.0" encoding="UTF-8"?><SERVICIO><BLOQUE_DATOS>
+        test::writeBytes(document, R"(<?xml version="1.0" encoding="UTF-8"?><SERVICIO><BLOQUE_DATOS>
 <grupo_datos seq="JORNADAS_ESCOLARES">
 <grupo_datos><dato>1</dato><dato>Mañana</dato><dato>01/09</dato><dato>30/06</dato></grupo_datos>
 <grupo_datos><dato>2</dato><dato>Tarde</dato><dato>02/09</dato><dato>29/06</dato></grupo_datos>
@@ -365,7 +367,7 @@ class FrameDialogTest : public ::testing::Test {
 <grupo_datos><dato>1</dato><dato>08:00</dato><dato>480</dato><dato>540</dato><dato>1</dato></grupo_datos>
 <grupo_datos><dato>2</dato><dato>16:00</dato><dato>960</dato><dato>1020</dato><dato>2</dato></grupo_datos>
 </grupo_datos></BLOQUE_DATOS></SERVICIO>)");
-        m_dialog.shown();
+        return document;
     }
 
     std::vector<bool> selection() const
@@ -374,9 +376,10 @@ class FrameDialogTest : public ::testing::Test {
     }
 
     test::TemporaryDirectory m_folder;
-    std::filesystem::path m_document = m_folder / "centro.xml";
+    std::filesystem::path m_document = written(m_folder / "centro.xml");
     test::ScriptedInterface m_answers;
-    Plantihoras m_logic{m_document};
+    test::FramesOfFile m_framesOfFile{m_document};
+    Plantihoras& m_logic = m_framesOfFile.logic;
     FrameDialog m_dialog{m_logic, m_answers};
 };
 
@@ -452,7 +455,8 @@ TEST(FrameDialogProblemTest, WithNothingToChooseTheHintSaysWhyAndClosingEndsTheE
     const std::filesystem::path document = folder / "uno.xml";
     test::writeBytes(document, "<SERVICIO><BLOQUE_DATOS/></SERVICIO>");
     test::ScriptedInterface answers;
-    Plantihoras logic(document);
+    test::FramesOfFile framesOfFile(document);
+    Plantihoras& logic = framesOfFile.logic;
     FrameDialog dialog(logic, answers);
     dialog.shown();
     EXPECT_TRUE(dialog.hintIsProblem());

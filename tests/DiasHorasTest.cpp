@@ -161,13 +161,14 @@ TEST_F(DiasHorasTest, DataThatCannotBecomeSlotsEndsTheRunWithAClearMessage)
     EXPECT_NE(message.find("ningún marco horario"), std::string::npos) << message;
     EXPECT_TRUE(rows("DIASHORAST").empty());
 
-    // The dialog reads the chosen file itself; when that file offers no
-    // choice the run ends instead of asking for ever.
+    // The dialog offers the frames of the document the export read, even
+    // when the chosen file has changed since.
     loadFromFile({frames({"1", "2"}), slots(morningAndAfternoon)});
     test::writeBytes(exportacion.filenameXML, "<SERVICIO>");
-    message = errorOf([&] { exportacion.CrearDiasHoras(); });
-    EXPECT_NE(message.find("No se pueden leer los marcos horarios"), std::string::npos) << message;
+    userInterface.frameDialogScript = {select({1})};
+    exportacion.CrearDiasHoras();
     EXPECT_EQ(userInterface.frameDialogShowings, 1);
+    EXPECT_EQ(rows("DIASHORAST").size(), 7u) << "seven days of the afternoon's one hour";
 }
 
 TEST(Plantihoras, ShowsTheClickedFrameAndBuildsTheResultInListOrder)
@@ -183,7 +184,8 @@ TEST(Plantihoras, ShowsTheClickedFrameAndBuildsTheResultInListOrder)
                                                         {"b", "2ª", "0", "0", "1"},
                                                         {"c", "T1", "0", "0", "2"}})}));
     test::ScriptedInterface userInterface;
-    Plantihoras dialog(directory / "centro.xml");
+    test::FramesOfFile framesOfFile(directory / "centro.xml");
+    Plantihoras& dialog = framesOfFile.logic;
     dialog.FormActivate();
     EXPECT_EQ(dialog.frameCodes(), (std::vector<std::u16string>{u"1", u"2", u"CODIGO-DE-12", u"2"}));
     EXPECT_EQ(dialog.labelNombre(), u"Mañana");
@@ -212,7 +214,8 @@ TEST(Plantihoras, OneSlotRecordLeavesTheHoursEmpty)
     test::writeBytes(directory / "centro.xml",
                      Xml::document({Xml::section("JORNADAS_ESCOLARES", {{"1", "M"}, {"2", "T"}}),
                                     Xml::section("TRAMOS_HORARIOS", {{"a", "1ª", "0", "0", "1"}})}));
-    Plantihoras dialog(directory / "centro.xml");
+    test::FramesOfFile framesOfFile(directory / "centro.xml");
+    Plantihoras& dialog = framesOfFile.logic;
     dialog.FormActivate();
     EXPECT_TRUE(dialog.hourTexts().empty());
     EXPECT_TRUE(dialog.noChoiceReason().empty());

@@ -439,7 +439,8 @@ TEST_F(ImportTest, Utf8FileDeclaredWindows1252IsReadByEveryReader)
                                  "</BLOQUE_DATOS></SERVICIO>";
     test::writeBytes(directory / "centro.xml", document);
 
-    Plantihoras frames(directory / "centro.xml");
+    test::FramesOfFile frameDialog(directory / "centro.xml");
+    Plantihoras& frames = frameDialog.logic;
     frames.FormActivate();
     EXPECT_EQ(frames.frameCodes(), (std::vector<std::u16string>{u"1", u"2"}));
     EXPECT_EQ(frames.labelNombre(), u"Mañana ÁÍÏÐÝ");

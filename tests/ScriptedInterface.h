@@ -4,6 +4,8 @@
 #include "dialogs/Plantihoras.h"
 #include "dialogs/UserInterface.h"
 #include "formats/Encoding.h"
+#include "formats/NormalisedCopy.h"
+#include "formats/XmlDocument.h"
 
 #include <deque>
 #include <functional>
@@ -138,6 +140,18 @@ class ScriptedInterface : public UserInterface {
     }
     void disableRunButtons() override { runButtonsDisabled = true; }
     void closeMainWindow() override { mainWindowClosed = true; }
+};
+
+// The time-frame dialog's logic over the frames of a document file, as an
+// export that has read the file shows them.
+struct FramesOfFile {
+    explicit FramesOfFile(const std::filesystem::path& file)
+        : document(parseChosenDocument(file)), logic(file, document)
+    {
+    }
+
+    XmlDocument document;
+    Plantihoras logic;
 };
 
 } // namespace pasavel::test

@@ -139,8 +139,7 @@ bool MainForm::loadChosenDocument(Exportacion& exportacion)
         // that cannot serve is found before the copy and the tables are
         // written.
         exportacion.checkReferenceSubjects();
-        exportacion.readDocument();
-        return true;
+        return exportacion.readDocument();
     } catch (const Error& error) {
         reportFailure(fromUtf8(error.what()));
         return false;

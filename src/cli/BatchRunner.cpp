@@ -366,20 +366,6 @@ void reportGaps(const std::vector<std::u16string>& keys, std::ostream& err)
     err << std::endl;
 }
 
-// The chosen file, read to check the answers against it before anything is
-// written. Throws Error, as the run itself would end, when it is no exchange
-// document (it does not parse, or has no SERVICIO/BLOQUE_DATOS).
-XmlDocument readForAnswers(const std::filesystem::path& file)
-{
-    // Only the two sections the answers are checked against are kept.
-    XmlDocument document =
-        parseChosenDocument(file, {.readOnly = true,
-                                   .keep = keepingSections({"JORNADAS_ESCOLARES", "CURSOS_DEL_CENTRO"}),
-                                   .keepAttributes = {}});
-    requireDataBlock(document, file);
-    return document;
-}
-
 // Checks the dialogs' answers against the chosen file before any table is
 // touched: the frames of --marcos, and a level and a course number for every
 // course (after taking over earlier codings, unless --descartar).
@@ -411,9 +397,25 @@ bool answersFit(BatchOptions& options, const XmlDocument& document, const std::f
 // Answers the run's questions from the options and prints its messages.
 class BatchInterface : public UserInterface {
   public:
-    BatchInterface(const BatchOptions& options, std::ostream& out, std::ostream& err)
-        : m_options(options), m_out(out), m_err(err)
+    // levelsProblem: what is wrong with the file of --niveles, told once the
+    // document has proved to be an exchange document (it comes first).
+    BatchInterface(BatchOptions& options, std::filesystem::path vtemp,
+                   std::optional<std::string> levelsProblem, std::ostream& out, std::ostream& err)
+        : m_options(options), m_vtemp(std::move(vtemp)), m_levelsProblem(std::move(levelsProblem)),
+          m_out(out), m_err(err)
     {
+    }
+
+    // The answers are checked against the document before anything is
+    // written.
+    bool acceptExportDocument(const XmlDocument& document) override
+    {
+        if (m_levelsProblem)
+            m_err << *m_levelsProblem << std::flush;
+        else if (answersFit(m_options, document, m_vtemp, m_err))
+            return true;
+        m_answersFailed = true;
+        return false;
     }
 
     std::optional<std::filesystem::path> chooseExchangeFile() override { return m_options.document; }
@@ -503,7 +505,9 @@ class BatchInterface : public UserInterface {
     bool answersFailed() const { return m_answersFailed; }
 
   private:
-    const BatchOptions& m_options;
+    BatchOptions& m_options;
+    std::filesystem::path m_vtemp;
+    std::optional<std::string> m_levelsProblem;
     std::ostream& m_out;
     std::ostream& m_err;
     bool m_answersFailed = false;
@@ -528,19 +532,15 @@ int runBatch(const std::vector<std::string>& arguments, const std::filesystem::p
     BatchOptions checked = *options;
     // The document comes before the answers: a file that is no exchange
     // document ends the run as it would in the window, whatever the answers.
-    // A missing one is the run's to report.
-    std::optional<XmlDocument> document;
-    std::error_code missing;
-    if (checked.direction == "exportar" && std::filesystem::is_regular_file(checked.document, missing)) {
-        try {
-            document = readForAnswers(checked.document);
-        } catch (const Error& error) {
-            err << error.what() << std::endl;
-            return batchFailed;
-        }
+    // So the answers are checked once the run has read the document
+    // (acceptExportDocument), and what is wrong with the file of --niveles
+    // is told then.
+    std::optional<std::string> levelsProblem;
+    if (checked.niveles) {
+        std::ostringstream problem;
+        if (!readCodings(*checked.niveles, checked.codings, problem))
+            levelsProblem = problem.str();
     }
-    if (checked.niveles && !readCodings(*checked.niveles, checked.codings, err))
-        return batchAnswersInvalid;
     // A report that cannot be written is known before the run.
     if (checked.informe) {
         if (const std::optional<std::string> problem = reportFileProblem(*checked.informe)) {
@@ -554,19 +554,8 @@ int runBatch(const std::vector<std::string>& arguments, const std::filesystem::p
         paths.vtemp = *checked.vtemp;
     if (checked.materias)
         paths.materiasTable = *checked.materias;
-    if (document) {
-        try {
-            if (!answersFit(checked, *document, paths.vtemp, err))
-                return batchAnswersInvalid;
-        } catch (const Error& error) {
-            err << error.what() << std::endl;
-            return batchFailed;
-        }
-        // The run reads the file again, as a whole.
-        document.reset();
-    }
 
-    BatchInterface userInterface(checked, out, err);
+    BatchInterface userInterface(checked, paths.vtemp, levelsProblem, out, err);
     MainForm form(userInterface, paths);
     form.reportFile = checked.informe;
     if (checked.direction == "exportar")

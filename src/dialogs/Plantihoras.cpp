@@ -1,10 +1,8 @@
 #include "dialogs/Plantihoras.h"
 
-#include "base/Error.h"
 #include "dialogs/UserInterface.h"
 #include "formats/Encoding.h"
 #include "formats/ExchangeDocument.h"
-#include "formats/NormalisedCopy.h"
 #include "formats/XmlDocument.h"
 
 #include <algorithm>
@@ -17,7 +15,10 @@ constexpr std::size_t codeWidth = 10;
 
 } // namespace
 
-Plantihoras::Plantihoras(std::filesystem::path filenameXML) : m_filenameXML(std::move(filenameXML)) {}
+Plantihoras::Plantihoras(std::filesystem::path filenameXML, const XmlDocument& document)
+    : m_filenameXML(std::move(filenameXML)), m_document(document)
+{
+}
 
 bool Plantihoras::isSelected(std::size_t entry) const
 {
@@ -28,25 +29,13 @@ Plantihoras::~Plantihoras() = default;
 
 void Plantihoras::FormActivate()
 {
-    try {
-        // Only the two sections the dialog shows are kept from the file,
-        // which the export holds already as a whole.
-        m_document = std::make_unique<XmlDocument>(parseChosenDocument(
-            m_filenameXML, {.readOnly = true,
-                            .keep = keepingSections({"JORNADAS_ESCOLARES", "TRAMOS_HORARIOS"}),
-                            .keepAttributes = {}}));
-        m_noChoiceReason.clear();
-    } catch (const Error& error) {
-        m_document.reset();
-        m_noChoiceReason = u"No se pueden leer los marcos horarios: " + fromUtf8(error.what());
-    }
-    const std::vector<ExchangeRecord> frames =
-        m_document ? sectionRecords(*m_document, "JORNADAS_ESCOLARES") : std::vector<ExchangeRecord>();
+    const std::vector<ExchangeRecord> frames = sectionRecords(m_document, "JORNADAS_ESCOLARES");
+    m_noChoiceReason.clear();
     if (frames.size() >= 2) {
         m_frameCodes.clear();
         for (const ExchangeRecord& frame : frames)
             m_frameCodes.push_back(frame.untrimmedValue(0));
-    } else if (m_noChoiceReason.empty()) {
+    } else {
         m_noChoiceReason = u"El archivo «" + fromUtf8(m_filenameXML.string()) +
                            u"» no tiene dos o más marcos horarios (JORNADAS_ESCOLARES) entre los que elegir.";
     }
@@ -61,9 +50,7 @@ void Plantihoras::ComboBoxPlantillaChange()
     const std::u16string code =
         m_comboIndex >= 0 ? m_frameCodes[static_cast<std::size_t>(m_comboIndex)] : u"";
     m_labelNombre = m_labelPlanFec1 = m_labelPlanFec2 = u"-";
-    if (!m_document)
-        return;
-    const std::vector<ExchangeRecord> frames = sectionRecords(*m_document, "JORNADAS_ESCOLARES");
+    const std::vector<ExchangeRecord> frames = sectionRecords(m_document, "JORNADAS_ESCOLARES");
     if (frames.size() >= 2) {
         // No early stop: a later frame with the same code is the one shown.
         for (const ExchangeRecord& frame : frames) {
@@ -74,7 +61,7 @@ void Plantihoras::ComboBoxPlantillaChange()
             m_labelPlanFec2 = frame.untrimmedValue(3);
         }
     }
-    const std::vector<ExchangeRecord> slots = sectionRecords(*m_document, "TRAMOS_HORARIOS");
+    const std::vector<ExchangeRecord> slots = sectionRecords(m_document, "TRAMOS_HORARIOS");
     if (slots.size() >= 2) {
         m_hourTexts.clear();
         for (const ExchangeRecord& slot : slots) {

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,12 +11,12 @@ class UserInterface;
 class XmlDocument;
 
 // The time-frame dialog, without widgets: the user picks one or two of the
-// document's time frames ("Marcos Horarios"). It reads the chosen exchange
-// file itself. The window (or a script) shows its lists and labels and
-// forwards clicks here.
+// document's time frames ("Marcos Horarios"), from the document the export
+// has read (filenameXML, named in its messages). The window (or a script)
+// shows its lists and labels and forwards clicks here.
 class Plantihoras {
   public:
-    explicit Plantihoras(std::filesystem::path filenameXML);
+    Plantihoras(std::filesystem::path filenameXML, const XmlDocument& document);
     ~Plantihoras();
 
     // The codes of the selected frames, each blank-padded or cut to ten
@@ -43,8 +42,8 @@ class Plantihoras {
     void abandon(std::u16string reason);
     bool abandoned() const { return m_abandoned; }
 
-    // The dialog becomes active: reads the document and fills the frames
-    // list with nothing selected and the first frame shown.
+    // The dialog becomes active: fills the frames list from the document,
+    // with nothing selected and the first frame shown.
     void FormActivate();
     // Shows the frame whose code the combo holds.
     void ComboBoxPlantillaChange();
@@ -59,7 +58,7 @@ class Plantihoras {
 
   private:
     std::filesystem::path m_filenameXML;
-    std::unique_ptr<XmlDocument> m_document;
+    const XmlDocument& m_document;
     std::vector<std::u16string> m_frameCodes;
     std::vector<bool> m_selected;
     std::vector<std::u16string> m_hourTexts;

@@ -10,6 +10,7 @@ namespace pasavel {
 
 class Cursos;
 class Plantihoras;
+class XmlDocument;
 
 // Every exchange between a run and the person using the program goes through
 // this interface: the window program shows real dialogs, the batch runner
@@ -57,6 +58,15 @@ class UserInterface {
     // The time-frame dialog, shown modally: FormActivate first, then clicks
     // in the frames list, then FormClose.
     virtual void showFrameDialog(Plantihoras& dialog) = 0;
+    // An export has read its chosen document and written nothing yet: the
+    // last moment it can end leaving everything as it was. False ends it
+    // there, the interface having said why (the batch runner checks its
+    // answers to the dialogs against the document here).
+    virtual bool acceptExportDocument(const XmlDocument& document)
+    {
+        static_cast<void>(document);
+        return true;
+    }
     // The main window has closed while a run goes on.
     virtual bool mainWindowGone() const { return false; }
 

@@ -110,7 +110,7 @@ std::u16string Exportacion::chooseFrames()
     if (frames.size() < 2)
         return frames[0].value(0);
     for (;;) {
-        Plantihoras dialog(filenameXML);
+        Plantihoras dialog(filenameXML, *loadedDocument);
         m_userInterface.runFrameDialog(dialog);
         if (dialog.resultMH)
             return dialog.resultado;

@@ -15,15 +15,31 @@ Exportacion::Exportacion(UserInterface& userInterface, std::filesystem::path vte
 {
 }
 
-void Exportacion::readDocument()
+namespace {
+
+// Thrown out of the reading so that the copy is not kept.
+struct DocumentDeclined {};
+
+} // namespace
+
+bool Exportacion::readDocument()
 {
     // The copy is written as the document is read, and kept only once the
-    // document proves to be an exchange document: a file that is no exchange
-    // document leaves nothing behind. The export only reads its document,
-    // and the names of datos only in MATERIAS (readMateria).
-    loadedDocument = parseChosenDocumentWritingCopy(
-        filenameXML, {.readOnly = true, .keep = {}, .keepAttributes = keepingDatoNamesIn({"MATERIAS"})},
-        [&](const XmlDocument& document) { requireDataBlock(document, filenameXML); });
+    // document proves to be an exchange document that the user interface
+    // accepts: otherwise nothing is left behind. The export only reads its
+    // document, and the names of datos only in MATERIAS (readMateria).
+    try {
+        loadedDocument = parseChosenDocumentWritingCopy(
+            filenameXML, {.readOnly = true, .keep = {}, .keepAttributes = keepingDatoNamesIn({"MATERIAS"})},
+            [&](const XmlDocument& document) {
+                requireDataBlock(document, filenameXML);
+                if (!m_userInterface.acceptExportDocument(document))
+                    throw DocumentDeclined{};
+            });
+    } catch (const DocumentDeclined&) {
+        return false;
+    }
+    return true;
 }
 
 bool Exportacion::run(const std::function<bool()>& stopRequested)

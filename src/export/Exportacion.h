@@ -23,7 +23,7 @@ class Exportacion {
     Exportacion(UserInterface& userInterface, std::filesystem::path vtemp,
                 std::filesystem::path materiasTable);
 
-    // The chosen file, which the time-frame dialog reads itself.
+    // The chosen file.
     std::filesystem::path filenameXML;
     // The document the steps read, parsed from the normalised copy.
     std::optional<XmlDocument> loadedDocument;
@@ -35,8 +35,9 @@ class Exportacion {
 
     // Reads filenameXML, checks that it is an exchange document and writes
     // its normalised copy beside it; nothing is written when it is not one.
-    // Throws Error saying what is wrong.
-    void readDocument();
+    // Throws Error saying what is wrong. False, with nothing written, when
+    // the user interface declined the document (acceptExportDocument).
+    bool readDocument();
 
     // Runs the ten steps in order, stopping after a step when stopRequested
     // says so. Returns whether every step ran; after the forced exit, which

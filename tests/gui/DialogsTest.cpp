@@ -263,7 +263,8 @@ void DialogsTest::windowsAreBuiltAsTheirLayoutsSay()
     }
 
     const std::filesystem::path document = writeThreeFrames();
-    Plantihoras plantihoras(document);
+    test::FramesOfFile framesOfFile(document);
+    Plantihoras& plantihoras = framesOfFile.logic;
     FrameDialog frameDialog(plantihoras, *m_answers);
     const auto frameWindow = showFrameWindow(frameDialog);
     QCOMPARE(differencesFromLayout(*frameWindow, layout::frameDialog::window), QStringList());
@@ -497,7 +498,8 @@ void DialogsTest::failureOfTheLogicClosesTheWindowAndReachesTheCaller()
 
 void DialogsTest::frameDialogWorkedByTheMouseAndTheKeyboard()
 {
-    Plantihoras logic(writeThreeFrames());
+    test::FramesOfFile framesOfFile(writeThreeFrames());
+    Plantihoras& logic = framesOfFile.logic;
     FrameDialog dialog(logic, *m_answers);
     const auto window = showFrameWindow(dialog);
     auto* frames = child<QListWidget>(*window, layout::frameDialog::framesListName);
@@ -539,7 +541,8 @@ void DialogsTest::frameDialogWorkedByTheMouseAndTheKeyboard()
 
 void DialogsTest::onlyAnotherWindowOfTheProgramStartsTheChoiceAfresh()
 {
-    Plantihoras logic(writeThreeFrames());
+    test::FramesOfFile framesOfFile(writeThreeFrames());
+    Plantihoras& logic = framesOfFile.logic;
     FrameDialog dialog(logic, *m_answers);
     const auto window = showFrameWindow(dialog);
     auto* frames = child<QListWidget>(*window, layout::frameDialog::framesListName);
@@ -570,10 +573,11 @@ void DialogsTest::onlyAnotherWindowOfTheProgramStartsTheChoiceAfresh()
 
 void DialogsTest::noValidChoiceIsExplainedAndEndsTheExport()
 {
-    // The dialog reads the chosen file itself, which here has one frame.
+    // The document here has no two frames to choose between.
     const std::filesystem::path document = m_folder->path() / "centro.xml";
     test::writeBytes(document, test::minimalExchangeDocument());
-    Plantihoras logic(document);
+    test::FramesOfFile framesOfFile(document);
+    Plantihoras& logic = framesOfFile.logic;
     FrameDialog dialog(logic, *m_answers);
     const auto window = showFrameWindow(dialog);
     auto* hint = child<QLabel>(*window, layout::frameDialog::selectionHint);

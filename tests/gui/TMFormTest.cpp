@@ -1,6 +1,7 @@
 // The main window on the offscreen platform: its look, its runs driven
 // through the real modal dialogs, and the command line's run modes.
 #include "gui-qt/TMForm.h"
+#include "../ScriptedInterface.h"
 #include "../TestSupport.h"
 #include "DialogDriver.h"
 #include "dialogs/Cursos.h"
@@ -786,7 +787,8 @@ void TMFormTest::dialogsOpenTheirHelpAboveThem()
                           "<grupo_datos><dato>1</dato><dato>M</dato></grupo_datos>"
                           "<grupo_datos><dato>2</dato><dato>T</dato></grupo_datos></grupo_datos>"
                           "</BLOQUE_DATOS></SERVICIO>");
-        Plantihoras logic(document);
+        test::FramesOfFile framesOfFile(document);
+        Plantihoras& logic = framesOfFile.logic;
         window->showFrameDialog(logic);
         QVERIFY(logic.resultMH);
     }

@@ -208,7 +208,8 @@ TEST_F(Win32DialogsTest, FrameDialogWorkedByMouseAndKeysGivesTheFramesInListOrde
                                "<grupo_datos><dato>2</dato><dato>T</dato></grupo_datos>"
                                "<grupo_datos><dato>3</dato><dato>N</dato></grupo_datos></grupo_datos>"
                                "</BLOQUE_DATOS></SERVICIO>");
-    Plantihoras logic(document);
+    test::FramesOfFile framesOfFile(document);
+    Plantihoras& logic = framesOfFile.logic;
     FrameDialog dialog(logic, m_answers);
     win32::TPlantillas window(dialog, m_mainWindow);
     HWND frames = findControl(window.handle(), L"LISTBOX");
