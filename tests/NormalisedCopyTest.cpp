@@ -295,6 +295,12 @@ TEST(NormalisedCopy, PiecesEndingAnywhereMakeTheWholeFilesCopy)
          latin1Declaration + "\r\n<a>\xE9&#8364;&#128512;\r\n\r\nx</a>\r\n\r\n"},
         {"UTF-8 with its mark", "\xEF\xBB\xBF<a>\xC3\xB3\r\n\xF0\x9F\x98\x80</a>",
          "\xEF\xBB\xBF<a>\xC3\xB3\r\n\xF0\x9F\x98\x80</a>\r\n\r\n"},
+        {"UTF-8 with its mark and a byte that is no UTF-8", "\xEF\xBB\xBF<a>\xC3\xB3\r\xFF\n</a>",
+         "\xEF\xBB\xBF<a>\xC3\xB3\r\n\xEF\xBF\xBD\r\n</a>\r\n\r\n"},
+        {"UTF-8 declared UTF-8, with every line break",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>\xC3\xA9\r\r\nx\ry\n\xF0\x9F\x98\x80</a>\r",
+         "<?xml version=\"1.0\" "
+         "encoding=\"UTF-8\"?>\r\n<a>\xC3\xA9\r\n\r\nx\r\ny\r\n\xF0\x9F\x98\x80</a>\r\n\r\n"},
         // Only the last bytes make these Windows-1252, which changes how the
         // first ones read.
         {"Windows-1252 told by its last letter", "<a>\xC3\xB3\n\xE9</a>",

@@ -1,6 +1,8 @@
 #include "base/Unicode.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace pasavel {
 
@@ -53,9 +55,26 @@ void appendUtf8(std::string& bytes, char32_t codePoint)
     }
 }
 
+namespace {
+
+// Whether the eight bytes at index are all ASCII.
+bool eightAscii(std::string_view bytes, std::size_t index)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + index, sizeof word);
+    return (word & 0x8080808080808080u) == 0;
+}
+
+} // namespace
+
 bool isValidUtf8(std::string_view bytes)
 {
     for (std::size_t index = 0; index < bytes.size();) {
+        // Most text is ASCII, taken eight bytes at a time.
+        if (index + 8 <= bytes.size() && eightAscii(bytes, index)) {
+            index += 8;
+            continue;
+        }
         const std::size_t length = decodeUtf8At(bytes, index).length;
         if (length == 0)
             return false;

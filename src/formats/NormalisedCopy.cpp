@@ -176,30 +176,60 @@ class CopyWriter {
         encodeLines();
     }
 
-  private:
-    void normalise(std::u16string_view text)
+    // Whether text given as UTF-8 (valid, whole characters) can go into the
+    // copy as it stands, with only its line breaks made CR LF: the copy is
+    // UTF-8 and no text waits before it.
+    bool takesUtf8() const
     {
+        const bool utf8Copy = m_output == Output::Utf8 || (m_output == Output::AsDeclared && !m_encoder &&
+                                                           (m_utf8Declared || m_utf8Named));
+        return utf8Copy && m_pending.empty() && m_lines.empty();
+    }
+
+    // Valid UTF-8 text, when takesUtf8(): as it stands, it is both the copy's
+    // bytes and the parser's text.
+    void addUtf8(std::string_view text)
+    {
+        const std::size_t copied = m_copy->size();
+        makeRoom(*m_copy, text.size() + text.size() / 16);
+        normalise(text, *m_copy);
+        m_parsed->append(*m_copy, copied);
+    }
+
+  private:
+    // Appends the text to lines with every line break (CR LF, CR or LF) made
+    // CR LF; one met at the end of the last text is joined to the next.
+    template <typename Char> void normalise(std::basic_string_view<Char> text, std::basic_string<Char>& lines)
+    {
+        static constexpr Char lineBreak[] = {Char('\r'), Char('\n')};
         while (!text.empty()) {
             m_anyText = true;
             // The text up to the next line break goes as it is.
-            const std::size_t run = std::min(text.find_first_of(u"\r\n"), text.size());
+            std::size_t run = 0;
+            while (run < text.size() && text[run] != Char('\r') && text[run] != Char('\n'))
+                ++run;
             if (run > 0) {
-                m_lines.append(text.substr(0, run));
+                lines.append(text.substr(0, run));
                 m_afterCr = false;
                 m_atLineStart = false;
                 text.remove_prefix(run);
                 continue;
             }
-            const char16_t unit = text.front();
+            const Char unit = text.front();
             text.remove_prefix(1);
-            if (unit == u'\n' && m_afterCr) {
+            if (unit == Char('\n') && m_afterCr) {
                 m_afterCr = false;
                 continue;
             }
-            m_afterCr = unit == u'\r';
+            m_afterCr = unit == Char('\r');
             m_atLineStart = true;
-            m_lines += u"\r\n";
+            lines.append(lineBreak, 2);
         }
+    }
+
+    void normalise(std::u16string_view text)
+    {
+        normalise(text, m_lines);
         encodeLines();
     }
 
@@ -499,6 +529,10 @@ class CopyMaker {
         piece.remove_prefix(markPart);
         m_markLeft -= markPart;
         m_joiner.add(piece, m_source.decoding, [&](std::string_view bytes) {
+            if (isWholeUtf8(bytes) && m_writer.takesUtf8()) {
+                m_writer.addUtf8(bytes);
+                return;
+            }
             decode(bytes, m_source.decoding, m_text);
             m_writer.add(m_text);
         });
@@ -514,6 +548,15 @@ class CopyMaker {
     }
 
   private:
+    // Whether bytes of the file decode to exactly the characters whose UTF-8
+    // they are. Asked of every piece: the file may have changed since the
+    // first reading found it valid, and one marked as UTF-8 may hold bytes
+    // that are none.
+    bool isWholeUtf8(std::string_view bytes) const
+    {
+        return m_source.decoding == Decoding::Utf8 && isValidUtf8(bytes);
+    }
+
     void begin(std::string& copy, std::string& parsed)
     {
         if (!m_begun)
