@@ -20,7 +20,10 @@ std::u16string RTrim(std::u16string_view text)
 
 std::u16string AllTrim(std::u16string_view text)
 {
-    return LTrim(RTrim(text));
+    const auto first = text.find_first_not_of(space);
+    if (first == std::u16string_view::npos)
+        return {};
+    return std::u16string(text.substr(first, text.find_last_not_of(space) - first + 1));
 }
 
 std::u16string Left(std::u16string_view text, std::size_t count)

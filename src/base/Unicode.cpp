@@ -94,6 +94,16 @@ void appendFromUtf8(std::string_view bytes, std::u16string& text)
 {
     makeRoom(text, bytes.size());
     for (std::size_t index = 0; index < bytes.size();) {
+        // A run of ASCII is widened as a whole.
+        std::size_t run = index;
+        while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80)
+            ++run;
+        if (run > index) {
+            text.append(bytes.begin() + static_cast<std::ptrdiff_t>(index),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(run));
+            index = run;
+            continue;
+        }
         const auto [length, codePoint] = decodeUtf8At(bytes, index);
         appendUtf16(text, length == 0 ? replacementCharacter : codePoint);
         index += length == 0 ? 1 : length;

@@ -4,6 +4,7 @@
 #include "base/Unicode.h"
 #include "export/Exportacion.h"
 #include "formats/dbase/Table.h"
+#include "formats/dbase/TableReader.h"
 #include "tables/WorkingTables.h"
 
 namespace pasavel {
@@ -45,9 +46,9 @@ std::vector<WrittenTable> writtenTables(const Exportacion& exportacion)
         // CURSOST2 is missing when no showing of the course dialog was confirmed.
         if (!Table::exists(vtemp, table->name))
             continue;
-        Table opened(vtemp, table->name);
-        written.push_back({table, opened.recordCount()});
-        opened.close();
+        // Counted from the records' deletion marks, without reading them.
+        TableReader reader(Table::filePath(vtemp, table->name));
+        written.push_back({table, static_cast<std::size_t>(reader.recordCount())});
     }
     return written;
 }

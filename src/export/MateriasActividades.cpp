@@ -12,7 +12,7 @@
 #include "platform/Files.h"
 #include "tables/WorkingTables.h"
 
-#include <map>
+#include <unordered_map>
 
 namespace pasavel {
 
@@ -101,8 +101,8 @@ std::u16string fitCode(const std::u16string& code)
 // goes on from the counter it ended at (kept in nextCounters), which keeps
 // thousands of subjects with alike names linear. The result is the first
 // free counter all the same.
-std::u16string uniqueCode(const std::u16string& code, const RunWideLists::SortedList& taken,
-                          std::map<std::u16string, int>& nextCounters, const std::u16string& name)
+std::u16string uniqueCode(const std::u16string& code, const RunWideLists::List& taken,
+                          std::unordered_map<std::u16string, int>& nextCounters, const std::u16string& name)
 {
     const std::u16string stored = asStored(code, codeWidth);
     if (!taken.contains(stored))
@@ -202,7 +202,7 @@ class SubjectWriter {
     Table m_asignomt2;
     RunWideLists& m_lists;
     // For uniqueCode: the lists only grow while this writer adds subjects.
-    std::map<std::u16string, int> m_nextCounters;
+    std::unordered_map<std::u16string, int> m_nextCounters;
 };
 
 } // namespace
@@ -226,11 +226,11 @@ void Exportacion::CrearMaterias()
     tables::ASIGNOMT2.create(m_vtemp);
     SubjectWriter writer(m_vtemp, runWideLists, m_notes);
     std::size_t number = 0;
-    for (const ExchangeRecord& record : sectionRecords(*loadedDocument, "MATERIAS")) {
+    forEachSectionRecord(*loadedDocument, "MATERIAS", [&](const ExchangeRecord& record) {
         ++number;
         if (!record.passesGuard()) {
             noteSkippedRecord(m_notes, "MATERIAS", number, record);
-            continue;
+            return;
         }
         const Materia materia = readMateria(record);
         SubjectCodes codes = referenceCodes(reference, materia.name);
@@ -244,10 +244,10 @@ void Exportacion::CrearMaterias()
                             {},
                             {}};
             });
-            continue;
+            return;
         }
         writer.add(materia, codes);
-    }
+    });
     writer.close();
     reference.close();
 }

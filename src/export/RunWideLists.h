@@ -1,23 +1,22 @@
 #pragma once
 
-#include <functional>
-#include <set>
 #include <string>
+#include <unordered_set>
 
 namespace pasavel {
 
 // The four lists with which the subject step merges the subjects of every
 // course into one record per subject and keeps their codes apart. They live
 // for one export run: filled while subjects are read, emptied once the
-// activities are in. Each is kept sorted, so membership (exact and
-// case-sensitive) is a logarithmic search.
+// activities are in. Only membership is asked (exact and case-sensitive),
+// so each is a hash set.
 struct RunWideLists {
-    using SortedList = std::set<std::u16string, std::less<>>;
+    using List = std::unordered_set<std::u16string>;
 
-    SortedList subjectCodes;       // every COD given to a subject record
-    SortedList subjectNames;       // every subject name seen, upper-cased
-    SortedList longCodes;          // every CODLARGO seen
-    SortedList longCodesWithNames; // every CODLARGO followed by its subject name
+    List subjectCodes;       // every COD given to a subject record
+    List subjectNames;       // every subject name seen, upper-cased
+    List longCodes;          // every CODLARGO seen
+    List longCodesWithNames; // every CODLARGO followed by its subject name
 
     void clear()
     {

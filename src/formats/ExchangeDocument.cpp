@@ -86,7 +86,19 @@ std::optional<std::string_view> plainDatoName(const xmlNode* dato)
 
 } // namespace
 
-ExchangeRecord::ExchangeRecord(XmlNode element) : m_element(element), m_datos(element.children("dato")) {}
+ExchangeRecord::ExchangeRecord(XmlNode element) : m_element(element)
+{
+    for (xmlNode* child = element.raw() ? element.raw()->children : nullptr; child != nullptr;
+         child = child->next) {
+        if (!isNamed(child, "dato"))
+            continue;
+        if (m_datoCount < heldDatos)
+            m_held[m_datoCount] = XmlNode(child);
+        else
+            m_more.emplace_back(child);
+        ++m_datoCount;
+    }
+}
 
 std::u16string ExchangeRecord::value(std::size_t position) const
 {
@@ -95,17 +107,17 @@ std::u16string ExchangeRecord::value(std::size_t position) const
 
 std::u16string ExchangeRecord::untrimmedValue(std::size_t position) const
 {
-    return position < m_datos.size() ? m_datos[position].text() : std::u16string();
+    return position < m_datoCount ? dato(position).text() : std::u16string();
 }
 
 bool ExchangeRecord::carriesName(std::size_t position, std::string_view raicesName) const
 {
-    if (position >= m_datos.size())
+    if (position >= m_datoCount)
         return false;
-    if (const std::optional<std::string_view> name = plainDatoName(m_datos[position].raw());
+    if (const std::optional<std::string_view> name = plainDatoName(dato(position).raw());
         name && name->size() >= raicesName.size())
         return name->starts_with(raicesName);
-    const std::u16string markup = AllTrim(m_datos[position].markup());
+    const std::u16string markup = AllTrim(dato(position).markup());
     return markup.size() >= nameTestOffset &&
            std::u16string_view(markup).substr(nameTestOffset, raicesName.size()) == widen(raicesName);
 }

@@ -2,6 +2,7 @@
 
 #include "formats/XmlDocument.h"
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -21,9 +22,9 @@ class ExchangeRecord {
     explicit ExchangeRecord(XmlNode element);
 
     XmlNode element() const { return m_element; }
-    std::size_t datoCount() const { return m_datos.size(); }
+    std::size_t datoCount() const { return m_datoCount; }
     // Readers only process a record with two or more dato children.
-    bool passesGuard() const { return m_datos.size() > 1; }
+    bool passesGuard() const { return m_datoCount > 1; }
 
     // The text of the dato at this position without leading and trailing
     // spaces; empty when the record has no dato there.
@@ -38,8 +39,19 @@ class ExchangeRecord {
     bool carriesName(std::size_t position, std::string_view raicesName) const;
 
   private:
+    // Records have a few datos: those are held in place, for a record is
+    // made of every element a step walks.
+    static constexpr std::size_t heldDatos = 12;
+
+    XmlNode dato(std::size_t position) const
+    {
+        return position < heldDatos ? m_held[position] : m_more[position - heldDatos];
+    }
+
     XmlNode m_element;
-    std::vector<XmlNode> m_datos;
+    std::size_t m_datoCount = 0;
+    std::array<XmlNode, heldDatos> m_held{};
+    std::vector<XmlNode> m_more; // those after the first heldDatos
 };
 
 // The records of every section with this seq (exact, case-sensitive), in
