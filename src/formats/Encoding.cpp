@@ -74,9 +74,15 @@ std::string toWindows1252(std::u16string_view text)
 std::string toWindows1252(std::u16string_view text, std::size_t& firstReplaced)
 {
     firstReplaced = std::string::npos;
-    std::string bytes;
+    // Most text is ASCII and Latin-1, whose characters are their own bytes.
+    std::size_t same = 0;
+    while (same < text.size() && (text[same] < 0x80 || (text[same] >= 0xA0 && text[same] <= 0xFF)))
+        ++same;
+    std::string bytes(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(same));
+    if (same == text.size())
+        return bytes;
     bytes.reserve(text.size());
-    forEachCodePoint(text, [&](char32_t codePoint) {
+    forEachCodePoint(text.substr(same), [&](char32_t codePoint) {
         int byte = codePoint < 0x10000 ? windows1252Byte(static_cast<char16_t>(codePoint)) : -1;
         if (byte < 0) {
             if (firstReplaced == std::string::npos)

@@ -75,9 +75,10 @@ void TableWriter::finish(std::string header)
 std::span<char> TableWriter::writableValue(std::string_view fieldName, const FieldInfo*& info)
 {
     info = nullptr;
-    for (const FieldInfo& field : m_fields) {
-        if (field.name == fieldName)
-            info = &field;
+    // The last field of the name, should two share it.
+    for (auto field = m_fields.rbegin(); field != m_fields.rend() && info == nullptr; ++field) {
+        if (field->name == fieldName)
+            info = &*field;
     }
     if (info == nullptr)
         throw Error("La tabla " + guillemets(m_name) + " no tiene el campo " + guillemets(fieldName) + ".");
