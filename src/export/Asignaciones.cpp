@@ -8,7 +8,7 @@
 #include "formats/dbase/TableWriter.h"
 #include "tables/WorkingTables.h"
 
-#include <map>
+#include <unordered_map>
 
 namespace pasavel {
 
@@ -37,9 +37,9 @@ std::u16string nameKey(std::u16string_view name)
 
 // The code of every subject name; of names alike once compared, the first
 // record in ASIGNOMT gives the code.
-std::map<std::u16string, std::u16string> readSubjectCodes(const std::filesystem::path& vtemp)
+std::unordered_map<std::u16string, std::u16string> readSubjectCodes(const std::filesystem::path& vtemp)
 {
-    std::map<std::u16string, std::u16string> codes;
+    std::unordered_map<std::u16string, std::u16string> codes;
     Table asignomt(vtemp, tables::ASIGNOMT.name);
     for (asignomt.first(); !asignomt.eof(); asignomt.next())
         codes.try_emplace(nameKey(asignomt.text("NOMBRE")), asignomt.text("COD"));
@@ -48,9 +48,9 @@ std::map<std::u16string, std::u16string> readSubjectCodes(const std::filesystem:
 }
 
 // The groups of every course key, in the order of GRUPOST.
-std::map<std::u16string, std::vector<Group>> readGroupsByCourse(const std::filesystem::path& vtemp)
+std::unordered_map<std::u16string, std::vector<Group>> readGroupsByCourse(const std::filesystem::path& vtemp)
 {
-    std::map<std::u16string, std::vector<Group>> groups;
+    std::unordered_map<std::u16string, std::vector<Group>> groups;
     Table grupos(vtemp, tables::GRUPOST.name);
     for (grupos.first(); !grupos.eof(); grupos.next()) {
         groups[grupos.text("CLAVECURSO")].push_back({grupos.text("ABREV"), grupos.text("NIVEL"),
@@ -85,8 +85,8 @@ void appendAssignment(TableWriter& asigt, const Materia& materia, const std::u16
 
 void Exportacion::CrearAsignaciones()
 {
-    const std::map<std::u16string, std::u16string> subjectCodes = readSubjectCodes(m_vtemp);
-    const std::map<std::u16string, std::vector<Group>> groupsByCourse = readGroupsByCourse(m_vtemp);
+    const std::unordered_map<std::u16string, std::u16string> subjectCodes = readSubjectCodes(m_vtemp);
+    const std::unordered_map<std::u16string, std::vector<Group>> groupsByCourse = readGroupsByCourse(m_vtemp);
     // One assignment for every subject of a course and group of that course:
     // written as they are made, from the subjects where the document holds them.
     TableWriter::write(m_vtemp, tables::ASIGT.name, tables::ASIGT.fieldSpecs(), [&](TableWriter& asigt) {

@@ -26,11 +26,17 @@ Indexes::Indexes(const FieldCodec& codec, const std::vector<FieldInfo>& fields)
 std::string Indexes::recordKey(std::string_view record, const FieldNumbers& fieldNumbers) const
 {
     std::string key;
+    appendRecordKey(key, record, fieldNumbers);
+    return key;
+}
+
+void Indexes::appendRecordKey(std::string& key, std::string_view record,
+                              const FieldNumbers& fieldNumbers) const
+{
     for (std::size_t number : fieldNumbers) {
         const FieldInfo& info = m_fields[number];
         appendKeyPart(key, m_codec.storedKey(info, fieldBytes(record, info)));
     }
-    return key;
 }
 
 const std::vector<std::size_t>* Indexes::find(const FieldNumbers& fieldNumbers,
@@ -41,22 +47,32 @@ const std::vector<std::size_t>* Indexes::find(const FieldNumbers& fieldNumbers,
     if (found == m_indexes.end()) {
         Index index;
         const std::size_t count = records.size() / recordLength;
+        index.reserve(count);
         for (std::size_t record = 0; record < count; ++record)
-            index[recordKey(records.substr(record * recordLength, recordLength), fieldNumbers)].push_back(
-                record);
+            addRecord(index, record, records.substr(record * recordLength, recordLength), fieldNumbers);
         found = m_indexes.emplace(fieldNumbers, std::move(index)).first;
     }
-    std::string key;
+    m_key.clear();
     for (const std::string& part : keys)
-        appendKeyPart(key, part);
-    const auto entry = found->second.find(key);
+        appendKeyPart(m_key, part);
+    const auto entry = found->second.find(m_key);
     return entry == found->second.end() ? nullptr : &entry->second;
 }
 
 void Indexes::appended(std::size_t record, std::string_view stored)
 {
     for (auto& [fieldNumbers, index] : m_indexes)
-        index[recordKey(stored, fieldNumbers)].push_back(record);
+        addRecord(index, record, stored, fieldNumbers);
+}
+
+// The key is made in a buffer kept from record to record, and copied only
+// for a key the index does not hold yet.
+void Indexes::addRecord(Index& index, std::size_t record, std::string_view stored,
+                        const FieldNumbers& fieldNumbers)
+{
+    m_key.clear();
+    appendRecordKey(m_key, stored, fieldNumbers);
+    index.try_emplace(m_key).first->second.push_back(record);
 }
 
 void Indexes::changed(std::size_t record, std::string_view before, std::string_view after)

@@ -43,10 +43,14 @@ class Indexes {
     using Index = std::unordered_map<std::string, std::vector<std::size_t>>;
 
     std::string recordKey(std::string_view record, const FieldNumbers& fieldNumbers) const;
+    void appendRecordKey(std::string& key, std::string_view record, const FieldNumbers& fieldNumbers) const;
+    void addRecord(Index& index, std::size_t record, std::string_view stored,
+                   const FieldNumbers& fieldNumbers);
 
     const FieldCodec& m_codec;
     const std::vector<FieldInfo>& m_fields;
     std::map<FieldNumbers, Index> m_indexes;
+    std::string m_key; // the key in hand, its buffer kept
 };
 
 } // namespace pasavel::dbase
