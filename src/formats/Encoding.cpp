@@ -65,6 +65,14 @@ void appendFromWindows1252(std::string_view bytes, std::u16string& text)
     }
 }
 
+std::size_t ownBytesInWindows1252(std::u16string_view text)
+{
+    std::size_t count = 0;
+    while (count < text.size() && isOwnByteInWindows1252(text[count]))
+        ++count;
+    return count;
+}
+
 std::string toWindows1252(std::u16string_view text)
 {
     std::size_t firstReplaced = std::string::npos;
@@ -75,9 +83,7 @@ std::string toWindows1252(std::u16string_view text, std::size_t& firstReplaced)
 {
     firstReplaced = std::string::npos;
     // Most text is ASCII and Latin-1, whose characters are their own bytes.
-    std::size_t same = 0;
-    while (same < text.size() && (text[same] < 0x80 || (text[same] >= 0xA0 && text[same] <= 0xFF)))
-        ++same;
+    const std::size_t same = ownBytesInWindows1252(text);
     std::string bytes(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(same));
     if (same == text.size())
         return bytes;

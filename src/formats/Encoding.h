@@ -21,6 +21,15 @@ std::string toWindows1252(std::u16string_view text);
 // The same, giving the position in the bytes of the first character written
 // as another (npos when every one is itself).
 std::string toWindows1252(std::u16string_view text, std::size_t& firstReplaced);
+// Whether Windows-1252 holds the character as the byte of its own number
+// (ASCII and Latin-1 but the C1 controls): text of such characters goes into
+// the code page, and comes back from it, as it stands.
+inline bool isOwnByteInWindows1252(char16_t character)
+{
+    return character < 0x80 || (character >= 0xA0 && character <= 0xFF);
+}
+// How many characters from the start are such.
+std::size_t ownBytesInWindows1252(std::u16string_view text);
 
 std::u16string fromUtf16(std::string_view bytes, bool bigEndian);
 

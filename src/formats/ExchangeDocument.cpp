@@ -45,6 +45,12 @@ bool hasSeq(const xmlNode* element, std::string_view seq)
         if (attribute->ns != nullptr ||
             std::strcmp(reinterpret_cast<const char*>(attribute->name), "seq") != 0)
             continue;
+        // Asked of every element as the document is read: the usual value,
+        // one text node, is compared in place.
+        const xmlNode* text = attribute->children;
+        if (text != nullptr && text->next == nullptr && text->type == XML_TEXT_NODE &&
+            text->content != nullptr)
+            return std::string_view(reinterpret_cast<const char*>(text->content)) == seq;
         const XmlString value(xmlNodeGetContent(reinterpret_cast<const xmlNode*>(attribute)));
         return value && std::string_view(reinterpret_cast<const char*>(value.get())) == seq;
     }

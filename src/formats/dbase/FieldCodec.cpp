@@ -80,6 +80,8 @@ std::u16string FieldCodec::decode(std::string_view bytes) const
 // code page cannot hold it exactly (then no stored value can equal it).
 std::optional<std::string> FieldCodec::encodeExactly(std::u16string_view value) const
 {
+    if (m_codePage == CodePage::Windows1252 && ownBytesInWindows1252(value) == value.size())
+        return std::string(value.begin(), value.end());
     std::string bytes;
     switch (m_codePage) {
     case CodePage::Dos437:

@@ -287,6 +287,9 @@ std::span<char> Table::State::writableValue(std::string_view fieldName, const Fi
 
 std::u16string Table::storedText(std::u16string_view value, std::size_t width)
 {
+    // Each character of the kept part is one byte that reads back as itself.
+    if (const std::u16string_view kept = value.substr(0, width); ownBytesInWindows1252(kept) == kept.size())
+        return RTrim(kept);
     std::string bytes = toWindows1252(value);
     if (bytes.size() > width)
         bytes.resize(width);
