@@ -90,6 +90,26 @@ TEST_F(TableTest, ValuesReadBackAsStoredAndStringsAreCutToWidth)
     EXPECT_TRUE(table.eof());
 }
 
+// What the export compares before it writes (codes, names) is what a field
+// of that width reads back, whatever the text holds.
+TEST_F(TableTest, StoredTextIsWhatTheFieldReadsBack)
+{
+    constexpr std::size_t width = 6;
+    Table::create(directory.path(), "CODIGOS", {stringField("COD", width)});
+    const std::vector<std::u16string> values = {
+        u"MAT",          u"Matemáticas",      u"  LEN  ",    u"abc   def", u"€uro",     u"Ćwiczenia",
+        u"\U0001F600ab", u"abcdef\U0001F600", u"ab\u0081cd", u"ñandú ",    u"x\u2013y", u"",
+    };
+    Table table(directory.path(), "CODIGOS");
+    for (const std::u16string& value : values) {
+        table.append();
+        table.setText("COD", value);
+        table.post();
+        EXPECT_EQ(table.text("COD"), Table::storedText(value, width)) << toUtf8(value);
+    }
+    table.close();
+}
+
 TEST_F(TableTest, LayoutFollowsTheLongestFieldName)
 {
     Table::create(directory.path(), "CORTA", {stringField("OFERTAMATR", 5)});
