@@ -245,7 +245,20 @@ class AttributeCounter {
     // The line of the first start tag with too many attributes, or 0.
     int add(std::string_view piece)
     {
-        for (const char character : piece) {
+        for (std::size_t at = 0; at < piece.size();) {
+            // Text up to the next '<' changes nothing but the line: it is
+            // passed over as a whole.
+            if (m_state == State::Text && piece[at] != '<') {
+                const std::size_t end = std::min(piece.find('<', at), piece.size());
+                m_line +=
+                    static_cast<int>(std::count(piece.begin() + static_cast<std::ptrdiff_t>(at),
+                                                piece.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+                m_last[0] = end - at >= 2 ? piece[end - 2] : m_last[1];
+                m_last[1] = piece[end - 1];
+                at = end;
+                continue;
+            }
+            const char character = piece[at++];
             if (character == '\n')
                 ++m_line;
             step(character);
