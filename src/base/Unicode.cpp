@@ -65,14 +65,24 @@ bool eightAscii(std::string_view bytes, std::size_t index)
     return (word & 0x8080808080808080u) == 0;
 }
 
+// Where the run of ASCII bytes from index ends. Most text is ASCII, taken
+// eight bytes at a time.
+std::size_t asciiRunEnd(std::string_view bytes, std::size_t index)
+{
+    while (index + 8 <= bytes.size() && eightAscii(bytes, index))
+        index += 8;
+    while (index < bytes.size() && static_cast<unsigned char>(bytes[index]) < 0x80)
+        ++index;
+    return index;
+}
+
 } // namespace
 
 bool isValidUtf8(std::string_view bytes)
 {
     for (std::size_t index = 0; index < bytes.size();) {
-        // Most text is ASCII, taken eight bytes at a time.
-        if (index + 8 <= bytes.size() && eightAscii(bytes, index)) {
-            index += 8;
+        if (const std::size_t run = asciiRunEnd(bytes, index); run > index) {
+            index = run;
             continue;
         }
         const std::size_t length = decodeUtf8At(bytes, index).length;
@@ -95,10 +105,7 @@ void appendFromUtf8(std::string_view bytes, std::u16string& text)
     makeRoom(text, bytes.size());
     for (std::size_t index = 0; index < bytes.size();) {
         // A run of ASCII is widened as a whole.
-        std::size_t run = index;
-        while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80)
-            ++run;
-        if (run > index) {
+        if (const std::size_t run = asciiRunEnd(bytes, index); run > index) {
             text.append(bytes.begin() + static_cast<std::ptrdiff_t>(index),
                         bytes.begin() + static_cast<std::ptrdiff_t>(run));
             index = run;

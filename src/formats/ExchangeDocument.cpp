@@ -37,6 +37,16 @@ bool isNamed(const xmlNode* node, const char* name)
            std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
 }
 
+// The text of an attribute given as one text node, the usual form, read in
+// place; nothing for any other.
+std::optional<std::string_view> singleText(const xmlAttr* attribute)
+{
+    const xmlNode* text = attribute->children;
+    if (text == nullptr || text->next != nullptr || text->type != XML_TEXT_NODE || text->content == nullptr)
+        return std::nullopt;
+    return std::string_view(reinterpret_cast<const char*>(text->content));
+}
+
 // Whether the element's own seq attribute (in no namespace) holds exactly
 // this text, as the predicate [@seq="..."] tests it.
 bool hasSeq(const xmlNode* element, std::string_view seq)
@@ -45,12 +55,10 @@ bool hasSeq(const xmlNode* element, std::string_view seq)
         if (attribute->ns != nullptr ||
             std::strcmp(reinterpret_cast<const char*>(attribute->name), "seq") != 0)
             continue;
-        // Asked of every element as the document is read: the usual value,
-        // one text node, is compared in place.
-        const xmlNode* text = attribute->children;
-        if (text != nullptr && text->next == nullptr && text->type == XML_TEXT_NODE &&
-            text->content != nullptr)
-            return std::string_view(reinterpret_cast<const char*>(text->content)) == seq;
+        // Asked of every element as the document is read: nothing is copied
+        // for the usual value.
+        if (const std::optional<std::string_view> value = singleText(attribute))
+            return *value == seq;
         const XmlString value(xmlNodeGetContent(reinterpret_cast<const xmlNode*>(attribute)));
         return value && std::string_view(reinterpret_cast<const char*>(value.get())) == seq;
     }
@@ -79,10 +87,10 @@ std::optional<std::string_view> plainDatoName(const xmlNode* dato)
     if (attribute == nullptr || attribute->ns != nullptr ||
         std::strcmp(reinterpret_cast<const char*>(attribute->name), "nombre_dato") != 0)
         return std::nullopt;
-    const xmlNode* text = attribute->children;
-    if (text == nullptr || text->next != nullptr || text->type != XML_TEXT_NODE || text->content == nullptr)
+    const std::optional<std::string_view> text = singleText(attribute);
+    if (!text)
         return std::nullopt;
-    const std::string_view value(reinterpret_cast<const char*>(text->content));
+    const std::string_view value = *text;
     const bool plain = std::all_of(value.begin(), value.end(), [](char character) {
         return character >= 0x20 && character <= 0x7E &&
                std::string_view("&<>\"").find(character) == std::string_view::npos;
