@@ -57,9 +57,11 @@ bool Exportacion::run(const std::function<bool()>& stopRequested)
         if (m_forcedExit || (stopRequested && stopRequested()))
             return false;
     }
-    // The steps are done with the document, the largest thing the run holds:
-    // what follows (the summary of the run) reads the tables they wrote.
-    loadedDocument.reset();
+    // The document is freed with this object, after the summary: its tree is
+    // hundreds of thousands of small blocks, which the C library gathers up
+    // again at the next large allocation, costing about as much as freeing
+    // them. Freed last, that comes after the export's work (in the batch
+    // runner, not at all).
     return true;
 }
 
