@@ -4,10 +4,10 @@
 #include "formats/dbase/Table.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // Inside the table store only (callers include Table.h): the in-memory
@@ -16,6 +16,23 @@ namespace pasavel::dbase {
 
 // Field numbers, in the table's order of fields, that a lookup compares.
 using FieldNumbers = std::vector<std::size_t>;
+
+// The records that hold one key, in stored order: walked from first() with
+// next(), until noRecord.
+class RecordChain {
+  public:
+    static constexpr std::size_t noRecord = static_cast<std::size_t>(-1);
+
+    RecordChain() = default;
+    RecordChain(std::size_t first, const std::vector<std::size_t>* next) : m_first(first), m_next(next) {}
+
+    std::size_t first() const { return m_first; }
+    std::size_t next(std::size_t record) const { return (*m_next)[record]; }
+
+  private:
+    std::size_t m_first = noRecord;
+    const std::vector<std::size_t>* m_next = nullptr;
+};
 
 // One index for each list of fields looked up, built on first use: the key of
 // those fields' values -> the records holding them, in stored order. A lookup
@@ -28,11 +45,10 @@ class Indexes {
     Indexes(const FieldCodec& codec, const std::vector<FieldInfo>& fields);
 
     // The records whose fields hold these keys (one per field, as
-    // FieldCodec::searchKey gives them), in stored order; nothing when none
-    // does. records holds every stored record, each recordLength long.
-    const std::vector<std::size_t>* find(const FieldNumbers& fieldNumbers,
-                                         const std::vector<std::string>& keys, std::string_view records,
-                                         std::size_t recordLength);
+    // FieldCodec::searchKey gives them); an empty chain when none does.
+    // records holds every stored record, each recordLength long.
+    RecordChain find(const FieldNumbers& fieldNumbers, const std::vector<std::string>& keys,
+                     std::string_view records, std::size_t recordLength);
 
     // Keeps the indexes built so far right after a record was appended or
     // changed.
@@ -40,9 +56,35 @@ class Indexes {
     void changed(std::size_t record, std::string_view before, std::string_view after);
 
   private:
-    using Index = std::unordered_map<std::string, std::vector<std::size_t>>;
+    // A hash table with open addressing over the distinct keys, whose bytes
+    // lie one after another in one string, and the records of each key
+    // chained through one array: a table of many thousand records costs a
+    // few allocations, not three for each record.
+    struct Index {
+        struct Key {
+            std::uint64_t hash = 0;
+            std::size_t start = 0; // in keyBytes
+            std::size_t length = 0;
+            std::size_t first = RecordChain::noRecord;
+            std::size_t last = RecordChain::noRecord;
+        };
+        std::vector<Key> keys;
+        std::vector<std::size_t> slots; // a key's number + 1; 0 for a free slot
+        std::string keyBytes;
+        std::vector<std::size_t> next; // for each record, the next one with its key
 
-    std::string recordKey(std::string_view record, const FieldNumbers& fieldNumbers) const;
+        // The key's number; a new key, with no records, when absent.
+        std::size_t keyNumber(std::string_view key);
+        // Only looks: noRecord when absent.
+        std::size_t foundKeyNumber(std::string_view key) const;
+        void insert(std::size_t keyNumber, std::size_t record);
+        void remove(std::size_t keyNumber, std::size_t record);
+
+      private:
+        std::size_t slotOf(std::string_view key, std::uint64_t hash) const;
+        void grow();
+    };
+
     void appendRecordKey(std::string& key, std::string_view record, const FieldNumbers& fieldNumbers) const;
     void addRecord(Index& index, std::size_t record, std::string_view stored,
                    const FieldNumbers& fieldNumbers);

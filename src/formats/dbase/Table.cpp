@@ -132,8 +132,8 @@ struct Table::State {
     bool isVisible(std::size_t index) const;
     std::size_t nextVisible(std::size_t from) const;
     std::size_t previousVisible(std::size_t before) const;
-    const std::vector<std::size_t>* candidates(const dbase::FieldNumbers& fieldNumbers,
-                                               const std::vector<std::string>& keys)
+    dbase::RecordChain candidates(const dbase::FieldNumbers& fieldNumbers,
+                                  const std::vector<std::string>& keys)
     {
         return indexes.find(fieldNumbers, keys, records, recordLength());
     }
@@ -694,13 +694,12 @@ bool Table::locate(std::span<const FieldValue> criteria)
     if (!matchable)
         return false;
     m_state->postPending();
-    if (const auto* records = m_state->candidates(fieldNumbers, keys)) {
-        for (std::size_t record : *records) {
-            if (m_state->isVisible(record)) {
-                m_state->current = record;
-                m_state->atEof = m_state->atBof = false;
-                return true;
-            }
+    const dbase::RecordChain chain = m_state->candidates(fieldNumbers, keys);
+    for (std::size_t record = chain.first(); record != npos; record = chain.next(record)) {
+        if (m_state->isVisible(record)) {
+            m_state->current = record;
+            m_state->atEof = m_state->atBof = false;
+            return true;
         }
     }
     return false;
@@ -715,8 +714,9 @@ void Table::setFilter(std::string_view fieldName, std::u16string_view value)
     m_state->filter = filter;
     m_state->filtered.clear();
     if (filter.key) {
-        if (const auto* records = m_state->candidates({filter.field}, {*filter.key}))
-            m_state->filtered = *records;
+        const dbase::RecordChain chain = m_state->candidates({filter.field}, {*filter.key});
+        for (std::size_t record = chain.first(); record != npos; record = chain.next(record))
+            m_state->filtered.push_back(record);
     }
     first();
 }
