@@ -155,8 +155,9 @@ TEST(ExchangeDocument, NameTestAgreesWithTheMarkupWhateverTheDatoLooksLike)
     EXPECT_TRUE(record.carriesName(13, "X_MATERIAOMG"));
 }
 
-// The export reads dato names only in MATERIAS: elsewhere a dato's attributes
-// are dropped as the document is read, and nothing else changes.
+// The export reads dato names only in MATERIAS, of a record's second and
+// third dato: elsewhere a dato is built without its attributes, and nothing
+// else changes.
 TEST(ExchangeDocument, DatoNamesAreKeptOnlyInTheSectionsThatReadThem)
 {
     const std::string text = R"(<SERVICIO modulo="M"><BLOQUE_DATOS>
@@ -169,7 +170,7 @@ TEST(ExchangeDocument, DatoNamesAreKeptOnlyInTheSectionsThatReadThem)
     </BLOQUE_DATOS></SERVICIO>)";
     const XmlDocument whole = parse(text);
     const XmlDocument read =
-        XmlDocument::parseText(text, "prueba.xml", {true, {}, keepingDatoNamesIn({"MATERIAS"})});
+        XmlDocument::parseText(text, "prueba.xml", {true, {}, keepingDatoNamesIn({"MATERIAS"}, {1, 2})});
     for (const char* seq : {"MATERIAS", "EMPLEADOS"}) {
         const auto expected = sectionRecords(whole, seq);
         const auto records = sectionRecords(read, seq);
@@ -179,10 +180,14 @@ TEST(ExchangeDocument, DatoNamesAreKeptOnlyInTheSectionsThatReadThem)
             EXPECT_EQ(records[0].untrimmedValue(position), expected[0].untrimmedValue(position));
             for (const char* name : {"X_MATERIAOMG", "D_MATERIAC", "X_EMPLEADO"})
                 EXPECT_EQ(records[0].carriesName(position, name),
-                          std::string_view(seq) == "MATERIAS" && expected[0].carriesName(position, name));
+                          std::string_view(seq) == "MATERIAS" && position > 0 &&
+                              expected[0].carriesName(position, name));
         }
     }
+    const XmlNode subject = sectionRecords(read, "MATERIAS")[0].element();
     EXPECT_TRUE(sectionRecords(read, "MATERIAS")[0].carriesName(1, "X_MATERIAOMG"));
+    EXPECT_EQ(subject.children("dato").at(0).attributeCount(), 0u);
+    EXPECT_EQ(subject.children("dato").at(2).attribute("nombre_dato"), u"D_MATERIAC");
     const XmlNode employee = sectionRecords(read, "EMPLEADOS")[0].element();
     for (const XmlNode& dato : employee.children("dato"))
         EXPECT_EQ(dato.attributeCount(), 0u);

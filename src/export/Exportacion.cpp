@@ -27,10 +27,12 @@ bool Exportacion::readDocument()
     // The copy is written as the document is read, and kept only once the
     // document proves to be an exchange document that the user interface
     // accepts: otherwise nothing is left behind. The export only reads its
-    // document, and the names of datos only in MATERIAS (readMateria).
+    // document, and the names of datos only in MATERIAS, of the second and
+    // third dato of a record (readMateria).
     try {
         loadedDocument = parseChosenDocumentWritingCopy(
-            filenameXML, {.readOnly = true, .keep = {}, .keepAttributes = keepingDatoNamesIn({"MATERIAS"})},
+            filenameXML,
+            {.readOnly = true, .keep = {}, .keepAttributes = keepingDatoNamesIn({"MATERIAS"}, {1, 2})},
             [&](const XmlDocument& document) {
                 requireDataBlock(document, filenameXML);
                 if (!m_userInterface.acceptExportDocument(document))

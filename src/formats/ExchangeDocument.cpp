@@ -197,10 +197,27 @@ std::function<bool(XmlNode element)> keepingSections(std::vector<std::string> se
     };
 }
 
-std::function<bool(XmlNode element)> keepingDatoNamesIn(std::vector<std::string> seqs)
+std::function<bool(const StartTag& tag)> keepingDatoNamesIn(std::vector<std::string> seqs,
+                                                            std::vector<std::size_t> positions)
 {
     const std::function<bool(XmlNode element)> inSections = keepingSections(std::move(seqs));
-    return [inSections](XmlNode element) { return !isNamed(element.raw(), "dato") || inSections(element); };
+    return [inSections, positions = std::move(positions)](const StartTag& tag) {
+        if (tag.name != "dato" || tag.inNamespace)
+            return true;
+        // A dato lies in a wanted section when its parent lies below one's
+        // top (a record or deeper) in such a section.
+        const xmlNode* parent = tag.parent.raw();
+        std::size_t depth = 0;
+        for (const xmlNode* node = parent; node != nullptr && node->type == XML_ELEMENT_NODE;
+             node = node->parent)
+            ++depth;
+        if (depth < 3 || !inSections(tag.parent))
+            return false;
+        std::size_t position = 0;
+        for (const xmlNode* child = parent->children; child != nullptr; child = child->next)
+            position += isNamed(child, "dato") ? 1 : 0;
+        return std::find(positions.begin(), positions.end(), position) != positions.end();
+    };
 }
 
 std::vector<ExchangeRecord> allSections(const XmlDocument& document)

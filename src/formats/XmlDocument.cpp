@@ -153,21 +153,20 @@ void startElementKeeping(void* userData, const xmlChar* localName, const xmlChar
     freeDropped(watch);
     xmlParserCtxt* context = static_cast<xmlParserCtxt*>(userData);
     xmlNode* parent = context->node;
+    if (attributeCount > 0 && watch.reading->keepAttributes &&
+        !watch.reading->keepAttributes(
+            {XmlNode(parent), reinterpret_cast<const char*>(localName), uri != nullptr})) {
+        attributeCount = 0;
+        defaultedCount = 0;
+    }
     xmlSAX2StartElementNs(userData, localName, prefix, uri, namespaceCount, namespaces, attributeCount,
                           defaultedCount, attributes);
     xmlNode* started = context->node;
     if (started == nullptr || started == parent)
         return;
     // The root is always kept.
-    if (parent != nullptr && watch.reading->keep && !watch.reading->keep(XmlNode(started))) {
+    if (parent != nullptr && watch.reading->keep && !watch.reading->keep(XmlNode(started)))
         watch.skipped = 1;
-        return;
-    }
-    if (watch.reading->keepAttributes && started->properties != nullptr &&
-        !watch.reading->keepAttributes(XmlNode(started))) {
-        xmlFreePropList(started->properties);
-        started->properties = nullptr;
-    }
 }
 
 void endElementKeeping(void* userData, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri)

@@ -57,6 +57,13 @@ class XmlNode {
     _xmlNode* m_node = nullptr;
 };
 
+// An element whose start tag has just been read, before it is built.
+struct StartTag {
+    XmlNode parent; // none for the root
+    std::string_view name;
+    bool inNamespace = false;
+};
+
 // How a document is to be read into a tree.
 struct XmlReading {
     // The tree is only read, never changed: its short texts are kept inside
@@ -68,11 +75,11 @@ struct XmlReading {
     // so it sees the element with its attributes and its ancestors, and
     // nothing inside a dropped element is ever built.
     std::function<bool(XmlNode element)> keep;
-    // When given, an element (that is kept) for which it says false loses
-    // its attributes as soon as its start tag has been read: a reader that
-    // reads the attributes of a few elements does not hold the others'. It
-    // sees what keep sees.
-    std::function<bool(XmlNode element)> keepAttributes;
+    // When given, an element for which it says false is built without its
+    // attributes: a reader that reads the attributes of a few elements
+    // neither builds nor holds the others'. It is asked before the element
+    // is built (and before keep, which then sees the element without them).
+    std::function<bool(const StartTag& tag)> keepAttributes;
 };
 
 // The encoding that the XML declaration at the start of a text names, or
