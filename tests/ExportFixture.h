@@ -71,7 +71,7 @@ class ExportFixture : public ::testing::Test {
 
     void load(const std::vector<std::string>& sections)
     {
-        exportacion.loadedDocument = XmlDocument::parseText(Xml::document(sections), "prueba.xml");
+        exportacion.setDocument(XmlDocument::parseText(Xml::document(sections), "prueba.xml"));
     }
 
     // The document as the user's chosen file too, for what reads that file

@@ -91,11 +91,13 @@ void Exportacion::CrearAsignaciones()
     // written as they are made, from the subjects where the document holds them.
     TableWriter::write(m_vtemp, tables::ASIGT.name, tables::ASIGT.fieldSpecs(), [&](TableWriter& asigt) {
         // The subject step has noted the records it skipped.
-        forEachReadableRecord(*loadedDocument, "MATERIAS", nullptr, [&](const ExchangeRecord& record) {
-            const Materia materia = readMateria(record);
+        for (const MateriaRecord& record : materiaRecords()) {
+            if (!record.readable)
+                continue;
+            const Materia& materia = record.materia;
             const auto code = subjectCodes.find(nameKey(asStored(materia.name, nameWidth)));
             if (code == subjectCodes.end() || code->second.empty())
-                return;
+                continue;
             // Exact: a course key longer than the field matches no group.
             const auto groups = groupsByCourse.find(materia.courseKey);
             if (groups == groupsByCourse.end()) {
@@ -107,7 +109,7 @@ void Exportacion::CrearAsignaciones()
                                 {},
                                 {}};
                 });
-                return;
+                continue;
             }
             // What the subject's values lose in ASIGT they lose in every
             // group's assignment alike: told once.
@@ -117,7 +119,7 @@ void Exportacion::CrearAsignaciones()
                 appendAssignment(asigt, materia, code->second, group);
                 asigt.noteChangesIn(nullptr);
             }
-        });
+        }
     });
 }
 

@@ -66,7 +66,7 @@ void copyCatalogue(const Catalogue& catalogue, const std::vector<ExchangeRecord>
 void Exportacion::CrearCatalogos()
 {
     for (const Catalogue& catalogue : tables::catalogues) {
-        const std::vector<ExchangeRecord> records = sectionRecords(*loadedDocument, catalogue.section);
+        const std::vector<ExchangeRecord> records = sectionRecords(document(), catalogue.section);
         if (&catalogue.table == &tables::ORIGENES_C) {
             Table::remove(m_vtemp, catalogue.table.name);
             // Without hour origins the import looks nothing up, and the other

@@ -102,7 +102,7 @@ void noteFrameCodeCut(RunNotes& notes, const ExchangeRecord& slot, const std::u1
 
 std::u16string Exportacion::chooseFrames()
 {
-    const std::vector<ExchangeRecord> frames = sectionRecords(*loadedDocument, "JORNADAS_ESCOLARES");
+    const std::vector<ExchangeRecord> frames = sectionRecords(document(), "JORNADAS_ESCOLARES");
     if (frames.empty()) {
         throw Error("El documento no tiene ningún marco horario (JORNADAS_ESCOLARES): no se pueden crear los "
                     "días y horas.");
@@ -110,7 +110,7 @@ std::u16string Exportacion::chooseFrames()
     if (frames.size() < 2)
         return frames[0].value(0);
     for (;;) {
-        Plantihoras dialog(filenameXML, *loadedDocument);
+        Plantihoras dialog(filenameXML, document());
         m_userInterface.runFrameDialog(dialog);
         if (dialog.resultMH)
             return dialog.resultado;
@@ -126,7 +126,7 @@ void Exportacion::CrearDiasHoras()
     tables::DIASHORAST.create(m_vtemp);
     Table table(m_vtemp, tables::DIASHORAST.name);
     const FrameCodes codes = frameCodesOf(chooseFrames());
-    const std::vector<ExchangeRecord> slots = sectionRecords(*loadedDocument, "TRAMOS_HORARIOS");
+    const std::vector<ExchangeRecord> slots = sectionRecords(document(), "TRAMOS_HORARIOS");
 
     for (int day = 1; day <= daysInWeek; ++day) {
         // Every day has the same slots: what happens to them is told once.

@@ -30,7 +30,7 @@ bool Exportacion::readDocument()
     // document, and the names of datos only in MATERIAS, of the second and
     // third dato of a record (readMateria).
     try {
-        loadedDocument = parseChosenDocumentWritingCopy(
+        XmlDocument parsed = parseChosenDocumentWritingCopy(
             filenameXML,
             {.readOnly = true, .keep = {}, .keepAttributes = keepingDatoNamesIn({"MATERIAS"}, {1, 2})},
             [&](const XmlDocument& document) {
@@ -38,10 +38,24 @@ bool Exportacion::readDocument()
                 if (!m_userInterface.acceptExportDocument(document))
                     throw DocumentDeclined{};
             });
+        setDocument(std::move(parsed));
     } catch (const DocumentDeclined&) {
         return false;
     }
     return true;
+}
+
+void Exportacion::setDocument(XmlDocument document)
+{
+    m_document = std::move(document);
+    m_materias.reset();
+}
+
+const std::vector<MateriaRecord>& Exportacion::materiaRecords()
+{
+    if (!m_materias)
+        m_materias = readMaterias(document());
+    return *m_materias;
 }
 
 bool Exportacion::run(const std::function<bool()>& stopRequested)

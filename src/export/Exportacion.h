@@ -3,6 +3,7 @@
 #include "base/RunNotes.h"
 #include "dialogs/UserInterface.h"
 #include "export/RunWideLists.h"
+#include "export/StepSupport.h"
 #include "formats/XmlDocument.h"
 #include "platform/Files.h"
 
@@ -25,8 +26,10 @@ class Exportacion {
 
     // The chosen file.
     std::filesystem::path filenameXML;
-    // The document the steps read, parsed from the normalised copy.
-    std::optional<XmlDocument> loadedDocument;
+    // The document the steps read: the one readDocument parsed from the
+    // normalised copy, or one given here.
+    void setDocument(XmlDocument document);
+    const XmlDocument& document() const { return *m_document; }
     // Set once a dialog of the run had to be shown again ("result"); the
     // dialogs then offer the forced exit.
     bool shownAgain = false;
@@ -76,6 +79,9 @@ class Exportacion {
     void CrearCatalogos();
 
   private:
+    // MATERIAS as read from the document, once for both steps that walk it.
+    const std::vector<MateriaRecord>& materiaRecords();
+
     // The time frames that apply: the frame dialog's choice, or the only frame.
     std::u16string chooseFrames();
 
@@ -89,6 +95,8 @@ class Exportacion {
     bool m_forcedExit = false;
     bool m_earlierCataloguesKept = false;
     RunNotes m_notes;
+    std::optional<XmlDocument> m_document;
+    std::optional<std::vector<MateriaRecord>> m_materias;
 };
 
 } // namespace pasavel

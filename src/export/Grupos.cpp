@@ -106,7 +106,7 @@ void Exportacion::CrearGrupos()
     // document holds it: a large school has tens of thousands.
     TableWriter::write(m_vtemp, tables::GRUPOST.name, tables::GRUPOST.fieldSpecs(), [&](TableWriter& grupos) {
         grupos.noteChangesIn(&m_notes);
-        forEachReadableRecord(*loadedDocument, "UNIDADES", &m_notes, [&](const ExchangeRecord& record) {
+        forEachReadableRecord(document(), "UNIDADES", &m_notes, [&](const ExchangeRecord& record) {
             appendGroup(grupos, record, courses, taken, m_notes);
         });
     });

@@ -226,13 +226,13 @@ void Exportacion::CrearMaterias()
     tables::ASIGNOMT2.create(m_vtemp);
     SubjectWriter writer(m_vtemp, runWideLists, m_notes);
     std::size_t number = 0;
-    forEachSectionRecord(*loadedDocument, "MATERIAS", [&](const ExchangeRecord& record) {
+    for (const MateriaRecord& record : materiaRecords()) {
         ++number;
-        if (!record.passesGuard()) {
-            noteSkippedRecord(m_notes, "MATERIAS", number, record);
-            return;
+        if (!record.readable) {
+            noteSkippedRecord(m_notes, "MATERIAS", number, record.materia.courseKey);
+            continue;
         }
-        const Materia materia = readMateria(record);
+        const Materia& materia = record.materia;
         SubjectCodes codes = referenceCodes(reference, materia.name);
         // A subject without a name, which the reference does not code, has
         // nothing a code could be made of: it is left out.
@@ -244,10 +244,10 @@ void Exportacion::CrearMaterias()
                             {},
                             {}};
             });
-            return;
+            continue;
         }
         writer.add(materia, codes);
-    });
+    }
     writer.close();
     reference.close();
 }
@@ -256,7 +256,7 @@ void Exportacion::CrearActividades()
 {
     Table asignomt(m_vtemp, tables::ASIGNOMT.name);
     asignomt.noteChangesIn(&m_notes);
-    forEachReadableRecord(*loadedDocument, "ACTIVIDADES", &m_notes, [&](const ExchangeRecord& record) {
+    forEachReadableRecord(document(), "ACTIVIDADES", &m_notes, [&](const ExchangeRecord& record) {
         const std::u16string name = record.value(2);
         // The "#" marks the code as an activity's; the import takes it off again.
         const std::u16string code = record.value(0) == u"N" ? u"#" + record.value(1) : record.value(1);

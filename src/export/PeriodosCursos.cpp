@@ -75,7 +75,7 @@ std::vector<SchoolYear> readSchoolYears(const XmlDocument& document)
 void Exportacion::CrearPeriodos()
 {
     // Read first, so that a document without a school year leaves the table as it was.
-    const std::vector<SchoolYear> years = readSchoolYears(*loadedDocument);
+    const std::vector<SchoolYear> years = readSchoolYears(document());
     tables::PERIODOS.create(m_vtemp);
     Table periodos(m_vtemp, tables::PERIODOS.name);
     periodos.noteChangesIn(&m_notes);
@@ -96,7 +96,7 @@ void Exportacion::CrearCursos()
     tables::CURSOST.create(m_vtemp);
     Table cursos(m_vtemp, tables::CURSOST.name);
     cursos.noteChangesIn(&m_notes);
-    forEachReadableRecord(*loadedDocument, "CURSOS_DEL_CENTRO", &m_notes, [&](const ExchangeRecord& record) {
+    forEachReadableRecord(document(), "CURSOS_DEL_CENTRO", &m_notes, [&](const ExchangeRecord& record) {
         const std::u16string key = record.value(0);
         cursos.append();
         cursos.setNoteKey(key);

@@ -133,7 +133,7 @@ void Exportacion::CrearProfesores()
     TeacherAbbreviations abbreviations;
     TableWriter::write(m_vtemp, tables::PROFT.name, tables::PROFT.fieldSpecs(), [&](TableWriter& proft) {
         proft.noteChangesIn(&m_notes);
-        forEachReadableRecord(*loadedDocument, "EMPLEADOS", &m_notes, [&](const ExchangeRecord& record) {
+        forEachReadableRecord(document(), "EMPLEADOS", &m_notes, [&](const ExchangeRecord& record) {
             appendTeacher(proft, record, abbreviations, m_notes);
         });
     });
@@ -143,7 +143,7 @@ void Exportacion::CrearAulas()
 {
     TableWriter::write(m_vtemp, tables::AULAT.name, tables::AULAT.fieldSpecs(), [&](TableWriter& aulat) {
         RoomWriter rooms(aulat, m_notes);
-        forEachReadableRecord(*loadedDocument, "DEPENDENCIAS", &m_notes,
+        forEachReadableRecord(document(), "DEPENDENCIAS", &m_notes,
                               [&](const ExchangeRecord& record) { rooms.append(record); });
     });
 }

@@ -48,10 +48,16 @@ void forEachReadableRecord(const XmlDocument& document, std::string_view seq, Ru
 void noteSkippedRecord(RunNotes& notes, std::string_view section, std::size_t number,
                        const ExchangeRecord& record)
 {
+    noteSkippedRecord(notes, section, number, record.value(0));
+}
+
+void noteSkippedRecord(RunNotes& notes, std::string_view section, std::size_t number,
+                       std::u16string_view firstValue)
+{
     notes.add(NoteKind::recordSkipped, [&] {
         std::string key = "registro " + std::to_string(number);
-        if (const std::u16string first = record.value(0); !first.empty())
-            key += " (" + toUtf8(first) + ")";
+        if (!firstValue.empty())
+            key += " (" + toUtf8(firstValue) + ")";
         return Note{NoteKind::recordSkipped, std::string(section), key, {}, {}};
     });
 }
@@ -69,6 +75,15 @@ Materia readMateria(const ExchangeRecord& record)
     else
         materia.subjectKey = record.value(1);
     return materia;
+}
+
+std::vector<MateriaRecord> readMaterias(const XmlDocument& document)
+{
+    std::vector<MateriaRecord> records;
+    forEachSectionRecord(document, "MATERIAS", [&](const ExchangeRecord& record) {
+        records.push_back({readMateria(record), record.passesGuard()});
+    });
+    return records;
 }
 
 std::u16string upperAscii(std::u16string_view text)

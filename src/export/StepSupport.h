@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 // What several export steps share: the reading of a MATERIAS record, and the
 // comparisons of values as the working tables hold them.
@@ -25,6 +26,16 @@ struct Materia {
 // it says so. A value the record lacks is empty.
 Materia readMateria(const ExchangeRecord& record);
 
+// A MATERIAS record as the steps read it: its subject, and whether it has
+// the two values or more that readers need (one with fewer has only its
+// course key, its first value).
+struct MateriaRecord {
+    Materia materia;
+    bool readable = false;
+};
+// Every record of MATERIAS, in document order.
+std::vector<MateriaRecord> readMaterias(const XmlDocument& document);
+
 // Visits the records of a section that have two values or more, in document
 // order; every other record is left out, and noted as skipped when notes are
 // given (a section read a second time is noted once).
@@ -34,6 +45,8 @@ void forEachReadableRecord(const XmlDocument& document, std::string_view seq, Ru
 // position there (from 1) and its first value, if any.
 void noteSkippedRecord(RunNotes& notes, std::string_view section, std::size_t number,
                        const ExchangeRecord& record);
+void noteSkippedRecord(RunNotes& notes, std::string_view section, std::size_t number,
+                       std::u16string_view firstValue);
 
 // Upper case of the ASCII letters a to z only; accented letters keep their case.
 std::u16string upperAscii(std::u16string_view text);
