@@ -146,6 +146,42 @@ TEST_F(TableTest, CreateReplacesTableAndDeletesItsIndex)
     EXPECT_TRUE(table.eof());
 }
 
+// A table filled as soon as it is made is written once: the old one stays
+// until then, and goes as create would take it away.
+TEST_F(TableTest, StartNewReplacesTheOldTableWhenFirstWritten)
+{
+    const std::vector<FieldSpec> fields{stringField("ABREV", 10), stringField("NOMBRE", 20)};
+    createTeachers();
+    {
+        Table table(directory.path(), "PROFT");
+        appendTeacher(table, u"A", u"a");
+    }
+    std::filesystem::rename(directory / "PROFT.DBF", directory / "proft.dbf");
+    test::writeBytes(directory / "PROFT.MDX", "index");
+    {
+        Table fresh = Table::startNew(directory.path(), "PROFT", fields);
+        EXPECT_TRUE(fresh.eof());
+        appendTeacher(fresh, u"B", u"b");
+        Table old(directory.path(), "PROFT");
+        EXPECT_EQ(walk(old, "ABREV"), std::vector<std::u16string>{u"A"});
+    }
+    EXPECT_FALSE(std::filesystem::exists(directory / "proft.dbf"));
+    EXPECT_FALSE(std::filesystem::exists(directory / "PROFT.MDX"));
+    Table table(directory.path(), "PROFT");
+    EXPECT_EQ(walk(table, "ABREV"), std::vector<std::u16string>{u"B"});
+    EXPECT_EQ(table.fields().size(), 2u);
+    table.close();
+
+    // Closed without a record, it is an empty table all the same.
+    Table::startNew(directory.path(), "PROFT", fields).close();
+    EXPECT_TRUE(Table(directory.path(), "PROFT").isEmpty());
+
+    // A table another program holds is refused before anything is made.
+    Table held(directory.path(), "PROFT", OpenMode::Exclusive);
+    EXPECT_NE(errorOf([&] { Table::startNew(directory.path(), "PROFT", fields); }).find("en uso"),
+              std::string::npos);
+}
+
 TEST_F(TableTest, AppendingPostsThePendingRecord)
 {
     Table::create(directory.path(), "PERIODOS", {stringField("CURSOANNO", 4), stringField("F_INICIO", 10)});

@@ -32,8 +32,7 @@ void copyCatalogue(const Catalogue& catalogue, const std::vector<ExchangeRecord>
                    const std::filesystem::path& vtemp, RunNotes& notes)
 {
     const std::span<const FieldLayout> fields = catalogue.table.fields;
-    catalogue.table.create(vtemp);
-    Table table(vtemp, catalogue.table.name);
+    Table table = catalogue.table.startNew(vtemp);
     table.noteChangesIn(&notes);
     for (std::size_t index = 0; index < records.size(); ++index) {
         const ExchangeRecord& record = records[index];

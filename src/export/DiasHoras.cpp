@@ -123,8 +123,7 @@ std::u16string Exportacion::chooseFrames()
 
 void Exportacion::CrearDiasHoras()
 {
-    tables::DIASHORAST.create(m_vtemp);
-    Table table(m_vtemp, tables::DIASHORAST.name);
+    Table table = tables::DIASHORAST.startNew(m_vtemp);
     const FrameCodes codes = frameCodesOf(chooseFrames());
     const std::vector<ExchangeRecord> slots = sectionRecords(document(), "TRAMOS_HORARIOS");
 

@@ -128,8 +128,10 @@ std::u16string generatedLongCode(const std::u16string& codLargo)
 
 class SubjectWriter {
   public:
+    // Both tables start empty, in place of the old ones.
     SubjectWriter(const std::filesystem::path& vtemp, RunWideLists& lists, RunNotes& notes)
-        : m_asignomt(vtemp, tables::ASIGNOMT.name), m_asignomt2(vtemp, tables::ASIGNOMT2.name), m_lists(lists)
+        : m_asignomt(tables::ASIGNOMT.startNew(vtemp)), m_asignomt2(tables::ASIGNOMT2.startNew(vtemp)),
+          m_lists(lists)
     {
         m_asignomt.noteChangesIn(&notes);
         m_asignomt2.noteChangesIn(&notes);
@@ -222,8 +224,6 @@ void Exportacion::CrearMaterias()
     runWideLists.clear();
     // Opened first, so that without it the tables stay as they were.
     Table reference = openReferenceSubjects(m_materiasTable);
-    tables::ASIGNOMT.create(m_vtemp);
-    tables::ASIGNOMT2.create(m_vtemp);
     SubjectWriter writer(m_vtemp, runWideLists, m_notes);
     std::size_t number = 0;
     for (const MateriaRecord& record : materiaRecords()) {

@@ -76,8 +76,7 @@ void Exportacion::CrearPeriodos()
 {
     // Read first, so that a document without a school year leaves the table as it was.
     const std::vector<SchoolYear> years = readSchoolYears(document());
-    tables::PERIODOS.create(m_vtemp);
-    Table periodos(m_vtemp, tables::PERIODOS.name);
+    Table periodos = tables::PERIODOS.startNew(m_vtemp);
     periodos.noteChangesIn(&m_notes);
     for (const SchoolYear& year : years) {
         periodos.append();
@@ -93,8 +92,7 @@ void Exportacion::CrearPeriodos()
 
 void Exportacion::CrearCursos()
 {
-    tables::CURSOST.create(m_vtemp);
-    Table cursos(m_vtemp, tables::CURSOST.name);
+    Table cursos = tables::CURSOST.startNew(m_vtemp);
     cursos.noteChangesIn(&m_notes);
     forEachReadableRecord(document(), "CURSOS_DEL_CENTRO", &m_notes, [&](const ExchangeRecord& record) {
         const std::u16string key = record.value(0);

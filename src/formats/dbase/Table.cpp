@@ -100,6 +100,9 @@ struct Table::State {
     std::optional<std::string> damage;
     // The key of the record being written, for the notes of its values.
     std::u16string noteKey;
+    // A table made by startNew: its first write replaces the old table as
+    // create does.
+    bool replacesOldTable = false;
 
     State() = default;
     State(const State&) = delete;
@@ -179,7 +182,18 @@ void Table::State::write()
     const std::string stamped = dbase::stampedHeader(header.bytes, storedCount);
     // Written in parts: a large table's records are not copied once more.
     const char end = endOfFile;
-    writeFileAtomically(path, {stamped, records, std::string_view(&end, 1)});
+    if (replacesOldTable) {
+        Table::replace(path.parent_path(), name, [&](const std::filesystem::path& temporary) {
+            FileWriter file(temporary);
+            file.write(stamped);
+            file.write(records);
+            file.write(std::string_view(&end, 1));
+            file.close();
+        });
+        replacesOldTable = false;
+    } else {
+        writeFileAtomically(path, {stamped, records, std::string_view(&end, 1)});
+    }
     modified = false;
     // The lock stayed on the file that was replaced: take it again on the new one.
     lock.reset();
@@ -338,23 +352,37 @@ void Table::create(const std::filesystem::path& directory, std::string_view name
     });
 }
 
-void Table::replace(const std::filesystem::path& directory, std::string_view name,
-                    const std::function<void(const std::filesystem::path& temporary)>& write)
+namespace {
+
+// The files of the old table (NAME.DBF under any spelling), once it is known
+// that nothing stops them from going.
+std::vector<std::filesystem::path> replaceableTableFiles(const std::filesystem::path& directory,
+                                                         std::string_view name)
 {
     std::error_code error;
     if (!std::filesystem::is_directory(directory, error))
         throw Error("No existe la carpeta de trabajo " + guillemets(directory.string()) + ".");
-    const std::string fileName = std::string(name) + ".DBF";
-    const std::vector<std::filesystem::path> earlier = filesNamedIgnoringCase(directory, fileName);
-    // What would stop the old table from going is found before the new one
-    // is written.
+    const std::vector<std::filesystem::path> earlier =
+        filesNamedIgnoringCase(directory, std::string(name) + ".DBF");
     for (const auto& file : earlier) {
         refuseIrregularFile(file);
         refuseReadOnlyFile(file);
         // A table another program has open must not be taken away from it.
         lockTableFile(file, OpenMode::Exclusive, name);
     }
-    const std::filesystem::path target = directory / fileName;
+    return earlier;
+}
+
+} // namespace
+
+void Table::replace(const std::filesystem::path& directory, std::string_view name,
+                    const std::function<void(const std::filesystem::path& temporary)>& write)
+{
+    // What would stop the old table from going is found before the new one
+    // is written.
+    const std::vector<std::filesystem::path> earlier = replaceableTableFiles(directory, name);
+    std::error_code error;
+    const std::filesystem::path target = directory / (std::string(name) + ".DBF");
     replaceFileAtomically(target, write);
     // The new table is in place: the old one under another spelling of its
     // name, and the index of the old one, go.
@@ -365,6 +393,24 @@ void Table::replace(const std::filesystem::path& directory, std::string_view nam
     for (const auto& index : filesNamedIgnoringCase(directory, std::string(name) + ".MDX"))
         std::filesystem::remove(index, error);
 }
+
+Table Table::startNew(const std::filesystem::path& directory, std::string_view name,
+                      const std::vector<FieldSpec>& fields)
+{
+    replaceableTableFiles(directory, name);
+    auto state = std::make_unique<State>();
+    state->path = directory / (std::string(name) + ".DBF");
+    state->name = std::string(name);
+    state->header = dbase::readHeader(dbase::newHeader(name, fields), name, state->path);
+    state->codec = dbase::FieldCodec(state->name, state->header.codePage, state->header.isLevel7());
+    state->modified = true;
+    state->replacesOldTable = true;
+    Table table(std::move(state));
+    table.first();
+    return table;
+}
+
+Table::Table(std::unique_ptr<State> state) : m_state(std::move(state)) {}
 
 Table::Table(const std::filesystem::path& directory, std::string_view name, OpenMode mode)
     : m_state(std::make_unique<State>())

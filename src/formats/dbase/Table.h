@@ -96,6 +96,15 @@ class Table {
     static void replace(const std::filesystem::path& directory, std::string_view name,
                         const std::function<void(const std::filesystem::path& temporary)>& write);
 
+    // An empty table with these fields, open but not yet written: the first
+    // time it is written (when it is closed, at the latest, even with no
+    // record) it takes the place of NAME.DBF as create puts an empty table
+    // there. A table that is filled at once is so written once, not twice.
+    // What would stop create (no folder; an old table that is read-only or
+    // that another program has open) is refused here already.
+    static Table startNew(const std::filesystem::path& directory, std::string_view name,
+                          const std::vector<FieldSpec>& fields);
+
     // Opens NAME.DBF in the folder. Exclusive use fails while another program
     // has the table open, and keeps others out while it is open.
     Table(const std::filesystem::path& directory, std::string_view name, OpenMode mode = OpenMode::Shared);
@@ -193,6 +202,8 @@ class Table {
 
   private:
     struct State;
+    explicit Table(std::unique_ptr<State> state);
+
     std::unique_ptr<State> m_state;
 };
 

@@ -56,6 +56,11 @@ struct TableLayout {
 
     // Deletes the table's files in the folder and writes it empty.
     void create(const std::filesystem::path& folder) const { Table::create(folder, name, fieldSpecs()); }
+    // The same table, open and not yet written (Table::startNew).
+    Table startNew(const std::filesystem::path& folder) const
+    {
+        return Table::startNew(folder, name, fieldSpecs());
+    }
 };
 
 namespace fields {
