@@ -1,7 +1,6 @@
 #pragma once
 
-#include <string>
-#include <unordered_set>
+#include "base/HashedTexts.h"
 
 namespace pasavel {
 
@@ -9,9 +8,9 @@ namespace pasavel {
 // course into one record per subject and keeps their codes apart. They live
 // for one export run: filled while subjects are read, emptied once the
 // activities are in. Only membership is asked (exact and case-sensitive),
-// so each is a hash set.
+// so each is a set of texts.
 struct RunWideLists {
-    using List = std::unordered_set<std::u16string>;
+    using List = TextSet;
 
     List subjectCodes;       // every COD given to a subject record
     List subjectNames;       // every subject name seen, upper-cased

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "base/HashedTexts.h"
 #include "base/RunNotes.h"
 #include "formats/ExchangeDocument.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 // What several export steps share: the reading of a MATERIAS record, and the
@@ -60,7 +60,7 @@ std::u16string asStored(std::u16string_view value, std::size_t width);
 // A list of codes whose membership ignores letter case, for the abbreviations
 // of teachers and groups. Values are compared as a field of the given width
 // stores them, so two codes that would read back the same count as one.
-// Membership is a hash lookup of the folded form.
+// Membership is a lookup of the folded form.
 class CaseInsensitiveList {
   public:
     explicit CaseInsensitiveList(std::size_t width) : m_width(width) {}
@@ -72,7 +72,7 @@ class CaseInsensitiveList {
     std::u16string key(std::u16string_view code) const;
 
     std::size_t m_width;
-    std::unordered_set<std::u16string> m_keys;
+    TextSet m_keys;
 };
 
 } // namespace pasavel

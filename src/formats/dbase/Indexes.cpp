@@ -1,6 +1,6 @@
 #include "formats/dbase/Indexes.h"
 
-#include <functional>
+#include <optional>
 
 namespace pasavel::dbase {
 
@@ -18,97 +18,53 @@ void appendKeyPart(std::string& key, std::string_view value)
     key += value;
 }
 
-std::uint64_t hashOf(std::string_view key)
-{
-    return std::hash<std::string_view>{}(key);
-}
-
 } // namespace
 
-std::size_t Indexes::Index::slotOf(std::string_view key, std::uint64_t hash) const
+std::size_t Indexes::Index::chainOf(std::string_view key)
 {
-    const std::size_t mask = slots.size() - 1;
-    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        if (slots[slot] == 0)
-            return slot;
-        const Key& held = keys[slots[slot] - 1];
-        if (held.hash == hash && std::string_view(keyBytes).substr(held.start, held.length) == key)
-            return slot;
-    }
-}
-
-// Kept at most half full, so that a search soon meets a free slot.
-void Indexes::Index::grow()
-{
-    slots.assign(std::max<std::size_t>(16, slots.size() * 2), 0);
-    const std::size_t mask = slots.size() - 1;
-    for (std::size_t number = 0; number < keys.size(); ++number) {
-        std::size_t slot = keys[number].hash & mask;
-        while (slots[slot] != 0)
-            slot = (slot + 1) & mask;
-        slots[slot] = number + 1;
-    }
-}
-
-std::size_t Indexes::Index::foundKeyNumber(std::string_view key) const
-{
-    if (slots.empty())
-        return noRecord;
-    const std::size_t slot = slotOf(key, hashOf(key));
-    return slots[slot] == 0 ? noRecord : slots[slot] - 1;
-}
-
-std::size_t Indexes::Index::keyNumber(std::string_view key)
-{
-    if (2 * (keys.size() + 1) > slots.size())
-        grow();
-    const std::uint64_t hash = hashOf(key);
-    const std::size_t slot = slotOf(key, hash);
-    if (slots[slot] == 0) {
-        keys.push_back({hash, keyBytes.size(), key.size(), noRecord, noRecord});
-        keyBytes += key;
-        slots[slot] = keys.size();
-    }
-    return slots[slot] - 1;
+    const std::size_t number = keys.number(key);
+    if (number >= chains.size())
+        chains.resize(number + 1);
+    return number;
 }
 
 // Records keep their stored order in the chain; one appended after every
 // other (the usual case) goes straight to its end.
-void Indexes::Index::insert(std::size_t keyNumber, std::size_t record)
+void Indexes::Index::insert(std::size_t number, std::size_t record)
 {
     if (next.size() <= record)
         next.resize(record + 1, noRecord);
-    Key& key = keys[keyNumber];
-    if (key.first == noRecord || key.first > record) {
-        next[record] = key.first;
-        key.first = record;
-        if (key.last == noRecord)
-            key.last = record;
+    Chain& chain = chains[number];
+    if (chain.first == noRecord || chain.first > record) {
+        next[record] = chain.first;
+        chain.first = record;
+        if (chain.last == noRecord)
+            chain.last = record;
         return;
     }
-    if (key.last < record) {
-        next[key.last] = record;
+    if (chain.last < record) {
+        next[chain.last] = record;
         next[record] = noRecord;
-        key.last = record;
+        chain.last = record;
         return;
     }
-    std::size_t before = key.first;
+    std::size_t before = chain.first;
     while (next[before] < record)
         before = next[before];
     next[record] = next[before];
     next[before] = record;
 }
 
-void Indexes::Index::remove(std::size_t keyNumber, std::size_t record)
+void Indexes::Index::remove(std::size_t number, std::size_t record)
 {
-    Key& key = keys[keyNumber];
+    Chain& chain = chains[number];
     std::size_t before = noRecord;
-    for (std::size_t current = key.first; current != noRecord; before = current, current = next[current]) {
+    for (std::size_t current = chain.first; current != noRecord; before = current, current = next[current]) {
         if (current != record)
             continue;
-        (before == noRecord ? key.first : next[before]) = next[record];
-        if (key.last == record)
-            key.last = before;
+        (before == noRecord ? chain.first : next[before]) = next[record];
+        if (chain.last == record)
+            chain.last = before;
         next[record] = noRecord;
         return;
     }
@@ -144,8 +100,8 @@ RecordChain Indexes::find(const FieldNumbers& fieldNumbers, const std::vector<st
     for (const std::string& part : keys)
         appendKeyPart(m_key, part);
     const Index& index = found->second;
-    const std::size_t number = index.foundKeyNumber(m_key);
-    return number == noRecord ? RecordChain() : RecordChain(index.keys[number].first, &index.next);
+    const std::optional<std::size_t> chain = index.keys.find(m_key);
+    return chain ? RecordChain(index.chains[*chain].first, &index.next) : RecordChain();
 }
 
 void Indexes::appended(std::size_t record, std::string_view stored)
@@ -159,7 +115,7 @@ void Indexes::addRecord(Index& index, std::size_t record, std::string_view store
 {
     m_key.clear();
     appendRecordKey(m_key, stored, fieldNumbers);
-    index.insert(index.keyNumber(m_key), record);
+    index.insert(index.chainOf(m_key), record);
 }
 
 void Indexes::changed(std::size_t record, std::string_view before, std::string_view after)
@@ -171,8 +127,8 @@ void Indexes::changed(std::size_t record, std::string_view before, std::string_v
         appendRecordKey(m_key, after, fieldNumbers);
         if (oldKey == m_key)
             continue;
-        index.remove(index.keyNumber(oldKey), record);
-        index.insert(index.keyNumber(m_key), record);
+        index.remove(index.chainOf(oldKey), record);
+        index.insert(index.chainOf(m_key), record);
     }
 }
 

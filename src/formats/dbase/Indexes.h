@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/HashedTexts.h"
 #include "formats/dbase/FieldCodec.h"
 #include "formats/dbase/Table.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -56,33 +56,22 @@ class Indexes {
     void changed(std::size_t record, std::string_view before, std::string_view after);
 
   private:
-    // A hash table with open addressing over the distinct keys, whose bytes
-    // lie one after another in one string, and the records of each key
-    // chained through one array: a table of many thousand records costs a
-    // few allocations, not three for each record.
+    // The distinct keys, numbered, and the records of each key chained
+    // through one array: a table of many thousand records costs a few
+    // allocations, not three for each record.
     struct Index {
-        struct Key {
-            std::uint64_t hash = 0;
-            std::size_t start = 0; // in keyBytes
-            std::size_t length = 0;
+        struct Chain {
             std::size_t first = RecordChain::noRecord;
             std::size_t last = RecordChain::noRecord;
         };
-        std::vector<Key> keys;
-        std::vector<std::size_t> slots; // a key's number + 1; 0 for a free slot
-        std::string keyBytes;
+        HashedTexts<char> keys;
+        std::vector<Chain> chains;     // for each key's number
         std::vector<std::size_t> next; // for each record, the next one with its key
 
-        // The key's number; a new key, with no records, when absent.
-        std::size_t keyNumber(std::string_view key);
-        // Only looks: noRecord when absent.
-        std::size_t foundKeyNumber(std::string_view key) const;
-        void insert(std::size_t keyNumber, std::size_t record);
-        void remove(std::size_t keyNumber, std::size_t record);
-
-      private:
-        std::size_t slotOf(std::string_view key, std::uint64_t hash) const;
-        void grow();
+        // The number of the key's chain; a new, empty one when absent.
+        std::size_t chainOf(std::string_view key);
+        void insert(std::size_t number, std::size_t record);
+        void remove(std::size_t number, std::size_t record);
     };
 
     void appendRecordKey(std::string& key, std::string_view record, const FieldNumbers& fieldNumbers) const;
