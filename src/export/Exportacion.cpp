@@ -73,11 +73,12 @@ bool Exportacion::run(const std::function<bool()>& stopRequested)
         if (m_forcedExit || (stopRequested && stopRequested()))
             return false;
     }
-    // The document is freed with this object, after the summary: its tree is
-    // hundreds of thousands of small blocks, which the C library gathers up
-    // again at the next large allocation, costing about as much as freeing
-    // them. Freed last, that comes after the export's work (in the batch
-    // runner, not at all).
+    // The document is freed with this object, after the summary, and after
+    // everything else the object holds: its tree is hundreds of thousands of
+    // small blocks, which the C library gathers up again at the next large
+    // allocation or release, costing about as much as freeing them. Freed
+    // last, that comes after the export's work (in the batch runner, not at
+    // all).
     return true;
 }
 

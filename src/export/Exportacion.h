@@ -19,6 +19,9 @@ namespace pasavel {
 // tables, step by step, asking the user for course levels and time frames on
 // the way. Each step reads the document and the tables earlier steps wrote.
 class Exportacion {
+    // The first member, so that it is freed last (see run()).
+    std::optional<XmlDocument> m_document;
+
   public:
     // vtemp is the working folder, materiasTable the reference subject table.
     Exportacion(UserInterface& userInterface, std::filesystem::path vtemp,
@@ -95,7 +98,6 @@ class Exportacion {
     bool m_forcedExit = false;
     bool m_earlierCataloguesKept = false;
     RunNotes m_notes;
-    std::optional<XmlDocument> m_document;
     std::optional<std::vector<MateriaRecord>> m_materias;
 };
 
