@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "base/Clipper.h"
 #include "base/Error.h"
+#include "base/RunNotes.h"
 #include "formats/Encoding.h"
 #include "platform/Files.h"
 
@@ -108,6 +109,37 @@ TEST_F(TableTest, StoredTextIsWhatTheFieldReadsBack)
         EXPECT_EQ(table.text("COD"), Table::storedText(value, width)) << toUtf8(value);
     }
     table.close();
+}
+
+// What a value loses in a field is told: cut past its width (blanks aside),
+// or a character the code page lacks replaced within it.
+TEST_F(TableTest, WhatAValueLosesInItsFieldIsNoted)
+{
+    struct Case {
+        std::u16string value;
+        bool cut;
+        bool replaced;
+    };
+    const std::vector<Case> cases = {
+        {u"MAT", false, false},         {u"Matemáticas", true, false},
+        {u"abcdef   ", false, false},   {u"abcdef\0", false, false},
+        {u"€uro", false, false},        {u"Ćwicz", false, true},
+        {u"Ćwiczenia", true, true},     {u"abcdef\U0001F600", true, false},
+        {u"ab\U0001F600", false, true}, {u"abcdefx\u2013", true, false},
+    };
+    Table::create(directory.path(), "CODIGOS", {stringField("COD", 6)});
+    Table table(directory.path(), "CODIGOS");
+    for (const Case& testCase : cases) {
+        RunNotes notes;
+        table.noteChangesIn(&notes);
+        table.append();
+        table.setText("COD", testCase.value);
+        table.post();
+        EXPECT_EQ(notes.count(NoteKind::valueCut), testCase.cut ? 1u : 0u) << toUtf8(testCase.value);
+        EXPECT_EQ(notes.count(NoteKind::characterReplaced), testCase.replaced ? 1u : 0u)
+            << toUtf8(testCase.value);
+        EXPECT_EQ(table.text("COD"), Table::storedText(testCase.value, 6)) << toUtf8(testCase.value);
+    }
 }
 
 TEST_F(TableTest, LayoutFollowsTheLongestFieldName)

@@ -25,6 +25,14 @@ std::string_view trimBlanks(std::string_view bytes, bool leadingToo)
     return bytes;
 }
 
+// Whether text past a field's width would be only the blanks trimBlanks
+// takes away, once encoded.
+bool isBlankTail(std::u16string_view text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](char16_t character) { return character == u' ' || character == u'\0'; });
+}
+
 bool isTextKind(char type)
 {
     return type == 'C';
@@ -173,6 +181,16 @@ void FieldCodec::setText(const FieldInfo& info, std::span<char> bytes, std::u16s
                             guillemets(info.name) + " de la tabla " + guillemets(m_table) + ".");
             storeDigits(info, bytes, digits);
         }
+        return;
+    }
+    // Most values are ASCII and Latin-1, whose characters are their own
+    // bytes: written in place, with nothing replaced.
+    if (const std::size_t kept = std::min(value.size(), bytes.size());
+        ownBytesInWindows1252(value.substr(0, kept)) == kept) {
+        std::copy(value.begin(), value.begin() + static_cast<std::ptrdiff_t>(kept), bytes.begin());
+        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(kept), bytes.end(), ' ');
+        if (m_notes != nullptr && value.size() > kept && !isBlankTail(value.substr(kept)))
+            noteChange(NoteKind::valueCut, info, bytes, value, recordKey);
         return;
     }
     std::size_t firstReplaced = std::string::npos;
