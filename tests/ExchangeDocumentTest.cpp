@@ -170,7 +170,7 @@ TEST(ExchangeDocument, DatoNamesAreKeptOnlyInTheSectionsThatReadThem)
     </BLOQUE_DATOS></SERVICIO>)";
     const XmlDocument whole = parse(text);
     const XmlDocument read =
-        XmlDocument::parseText(text, "prueba.xml", {true, {}, keepingDatoNamesIn({"MATERIAS"}, {1, 2})});
+        XmlDocument::parseText(text, "prueba.xml", {true, {}, keepingDatoNamesIn({"MATERIAS"}, {1, 2}), {}});
     for (const char* seq : {"MATERIAS", "EMPLEADOS"}) {
         const auto expected = sectionRecords(whole, seq);
         const auto records = sectionRecords(read, seq);
@@ -194,6 +194,43 @@ TEST(ExchangeDocument, DatoNamesAreKeptOnlyInTheSectionsThatReadThem)
     EXPECT_EQ(employee.children("otro").at(0).attribute("a"), u"b");
     EXPECT_EQ(employee.children("otro").at(0).children("dato").at(0).attributeCount(), 0u);
     EXPECT_EQ(read.root().attribute("modulo"), u"M");
+}
+
+// Records taken as the document is read are those sectionRecords gives, in
+// its order, and only they leave the tree.
+TEST(ExchangeDocument, SectionRecordsTakenWhileReadingAreThoseOfTheSection)
+{
+    const std::string text = R"(<SERVICIO><BLOQUE_DATOS>
+      <grupo_datos seq="MATERIAS"><grupo_datos><dato>1</dato><grupo_datos><dato>dentro</dato></grupo_datos></grupo_datos>
+        <grupo_datos><dato> 2 </dato><dato>b</dato></grupo_datos></grupo_datos>
+      <grupo_datos seq="EMPLEADOS"><grupo_datos><dato>e</dato></grupo_datos></grupo_datos>
+      <grupo_datos seq="MATERIAS"><grupo_datos><dato>3</dato></grupo_datos><x:grupo_datos xmlns:x="u"/></grupo_datos>
+      <otro><grupo_datos seq="MATERIAS"><grupo_datos><dato>fuera</dato></grupo_datos></grupo_datos></otro>
+    </BLOQUE_DATOS></SERVICIO>)";
+    const XmlDocument whole = parse(text);
+    std::vector<std::u16string> taken;
+    const XmlDocument read = XmlDocument::parseText(
+        text, "prueba.xml",
+        {true, {}, {}, takingSectionRecords("MATERIAS", [&](const ExchangeRecord& record) {
+             taken.push_back(record.value(0) + u"/" + std::u16string(1, u'0' + record.datoCount()));
+         })});
+    std::vector<std::u16string> expected;
+    for (const ExchangeRecord& record : sectionRecords(whole, "MATERIAS"))
+        expected.push_back(record.value(0) + u"/" + std::u16string(1, u'0' + record.datoCount()));
+    EXPECT_EQ(taken, expected);
+    EXPECT_EQ(expected.size(), 3u);
+    EXPECT_TRUE(sectionRecords(read, "MATERIAS").empty());
+    EXPECT_EQ(sectionRecords(read, "EMPLEADOS").at(0).value(0), u"e");
+    EXPECT_NE(read.serialise().find("fuera"), std::string::npos);
+
+    // What the reader throws ends the reading, and is what the caller sees.
+    EXPECT_THROW(XmlDocument::parseText(
+                     text, "prueba.xml",
+                     {true,
+                      {},
+                      {},
+                      takingSectionRecords("MATERIAS", [](const ExchangeRecord&) { throw Error("no"); })}),
+                 Error);
 }
 
 TEST(ExchangeDocument, DocumentWithoutDataBlockOrNotWellFormed)

@@ -28,11 +28,18 @@ bool Exportacion::readDocument()
     // document proves to be an exchange document that the user interface
     // accepts: otherwise nothing is left behind. The export only reads its
     // document, and the names of datos only in MATERIAS, of the second and
-    // third dato of a record (readMateria).
+    // third dato of a record (readMateria). MATERIAS, most of a document, is
+    // read as it comes and kept only as the steps read it.
+    std::vector<MateriaRecord> materias;
     try {
         XmlDocument parsed = parseChosenDocumentWritingCopy(
             filenameXML,
-            {.readOnly = true, .keep = {}, .keepAttributes = keepingDatoNamesIn({"MATERIAS"}, {1, 2})},
+            {.readOnly = true,
+             .keep = {},
+             .keepAttributes = keepingDatoNamesIn({"MATERIAS"}, {1, 2}),
+             .take = takingSectionRecords(
+                 "MATERIAS",
+                 [&](const ExchangeRecord& record) { materias.push_back(readMateriaRecord(record)); })},
             [&](const XmlDocument& document) {
                 requireDataBlock(document, filenameXML);
                 if (!m_userInterface.acceptExportDocument(document))
@@ -42,6 +49,7 @@ bool Exportacion::readDocument()
     } catch (const DocumentDeclined&) {
         return false;
     }
+    m_materias = std::move(materias);
     return true;
 }
 

@@ -30,7 +30,8 @@ class Exportacion {
     // The chosen file.
     std::filesystem::path filenameXML;
     // The document the steps read: the one readDocument parsed from the
-    // normalised copy, or one given here.
+    // normalised copy (without the records of MATERIAS, which it reads as it
+    // parses), or one given here.
     void setDocument(XmlDocument document);
     const XmlDocument& document() const { return *m_document; }
     // Set once a dialog of the run had to be shown again ("result"); the

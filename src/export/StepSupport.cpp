@@ -77,12 +77,16 @@ Materia readMateria(const ExchangeRecord& record)
     return materia;
 }
 
+MateriaRecord readMateriaRecord(const ExchangeRecord& record)
+{
+    return {readMateria(record), record.passesGuard()};
+}
+
 std::vector<MateriaRecord> readMaterias(const XmlDocument& document)
 {
     std::vector<MateriaRecord> records;
-    forEachSectionRecord(document, "MATERIAS", [&](const ExchangeRecord& record) {
-        records.push_back({readMateria(record), record.passesGuard()});
-    });
+    forEachSectionRecord(document, "MATERIAS",
+                         [&](const ExchangeRecord& record) { records.push_back(readMateriaRecord(record)); });
     return records;
 }
 

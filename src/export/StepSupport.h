@@ -33,6 +33,7 @@ struct MateriaRecord {
     Materia materia;
     bool readable = false;
 };
+MateriaRecord readMateriaRecord(const ExchangeRecord& record);
 // Every record of MATERIAS, in document order.
 std::vector<MateriaRecord> readMaterias(const XmlDocument& document);
 

@@ -220,6 +220,26 @@ std::function<bool(const StartTag& tag)> keepingDatoNamesIn(std::vector<std::str
     };
 }
 
+std::function<bool(XmlNode element)>
+takingSectionRecords(std::string seq, std::function<void(const ExchangeRecord& record)> visit)
+{
+    return [seq = std::move(seq), visit = std::move(visit)](XmlNode element) {
+        // /SERVICIO/BLOQUE_DATOS/grupo_datos[@seq="SEQ"]/grupo_datos, the root
+        // being the document's element.
+        const xmlNode* record = element.raw();
+        const xmlNode* section = record->parent;
+        const xmlNode* block = section != nullptr ? section->parent : nullptr;
+        const xmlNode* root = block != nullptr ? block->parent : nullptr;
+        const bool isRecord = isNamed(record, "grupo_datos") && isNamed(section, "grupo_datos") &&
+                              hasSeq(section, seq) && isNamed(block, "BLOQUE_DATOS") &&
+                              isNamed(root, "SERVICIO") && root->parent != nullptr &&
+                              root->parent->type == XML_DOCUMENT_NODE;
+        if (isRecord)
+            visit(ExchangeRecord(element));
+        return isRecord;
+    };
+}
+
 std::vector<ExchangeRecord> allSections(const XmlDocument& document)
 {
     return toRecords(document.select("/SERVICIO/BLOQUE_DATOS/grupo_datos"));

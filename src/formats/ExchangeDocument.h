@@ -76,6 +76,13 @@ std::function<bool(XmlNode element)> keepingSections(std::vector<std::string> se
 std::function<bool(const StartTag& tag)> keepingDatoNamesIn(std::vector<std::string> seqs,
                                                             std::vector<std::size_t> positions);
 
+// For reading the records of the sections with this seq once, as the
+// document is read: each record forEachSectionRecord would visit is given to
+// visit, in the same order, and left out of the tree. The rest of the
+// document is read as usual.
+std::function<bool(XmlNode element)>
+takingSectionRecords(std::string seq, std::function<void(const ExchangeRecord& record)> visit);
+
 // All sections of the data block, whatever their names, in document order.
 std::vector<ExchangeRecord> allSections(const XmlDocument& document);
 

@@ -93,6 +93,8 @@ struct ParseWatch {
     const XmlReading* reading = nullptr;
     int skipped = 0;
     xmlNode* dropped = nullptr;
+    // What the reading's take threw: an exception must not cross libxml2.
+    std::exception_ptr failure;
 };
 
 ParseWatch& watchOf(void* userData)
@@ -182,6 +184,18 @@ void endElementKeeping(void* userData, const xmlChar* localName, const xmlChar* 
     if (watch.skipped == 1) {
         watch.skipped = 0;
         watch.dropped = ended;
+        return;
+    }
+    const bool isRoot =
+        ended == nullptr || ended->parent == nullptr || ended->parent->type != XML_ELEMENT_NODE;
+    if (!watch.reading->take || isRoot || watch.failure)
+        return;
+    try {
+        if (watch.reading->take(XmlNode(ended)))
+            watch.dropped = ended;
+    } catch (...) {
+        watch.failure = std::current_exception();
+        xmlStopParser(static_cast<xmlParserCtxt*>(userData));
     }
 }
 
@@ -739,7 +753,7 @@ XmlDocument XmlDocument::parseStream(const std::function<std::size_t(char* buffe
     context->sax->unparsedEntityDecl = refuseUnparsedEntityDeclaration;
     context->sax->getEntity = refuseEntityReference;
     context->sax->serror = noteError;
-    if (reading.keep || reading.keepAttributes) {
+    if (reading.keep || reading.keepAttributes || reading.take) {
         watch.reading = &reading;
         context->sax->startElementNs = startElementKeeping;
         context->sax->endElementNs = endElementKeeping;
@@ -764,9 +778,9 @@ XmlDocument XmlDocument::parseStream(const std::function<std::size_t(char* buffe
     freeDropped(watch);
     xmlDoc* document = context->myDoc;
     context->myDoc = nullptr;
-    if (source.failure) {
+    if (source.failure || watch.failure) {
         xmlFreeDoc(document);
-        std::rethrow_exception(source.failure);
+        std::rethrow_exception(source.failure ? source.failure : watch.failure);
     }
     if (source.crowdedLine != 0) {
         xmlFreeDoc(document);

@@ -80,6 +80,12 @@ struct XmlReading {
     // neither builds nor holds the others'. It is asked before the element
     // is built (and before keep, which then sees the element without them).
     std::function<bool(const StartTag& tag)> keepAttributes;
+    // When given, asked of every element but the root once its end tag has
+    // been read, with everything inside it: an element it takes is left out
+    // of the tree and freed soon after (it must not keep the node). A reader
+    // that reads a large part of the document element by element, once, so
+    // neither holds nor walks it again. What it throws ends the reading.
+    std::function<bool(XmlNode element)> take;
 };
 
 // The encoding that the XML declaration at the start of a text names, or
