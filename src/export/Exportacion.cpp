@@ -82,11 +82,10 @@ bool Exportacion::run(const std::function<bool()>& stopRequested)
             return false;
     }
     // The document is freed with this object, after the summary, and after
-    // everything else the object holds: its tree is hundreds of thousands of
+    // everything else the object holds: its tree is tens of thousands of
     // small blocks, which the C library gathers up again at the next large
     // allocation or release, costing about as much as freeing them. Freed
-    // last, that comes after the export's work (in the batch runner, not at
-    // all).
+    // last, that comes once the export and its summary are done.
     return true;
 }
 

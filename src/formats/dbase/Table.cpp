@@ -343,13 +343,7 @@ void Table::remove(const std::filesystem::path& directory, std::string_view name
 void Table::create(const std::filesystem::path& directory, std::string_view name,
                    const std::vector<FieldSpec>& fields)
 {
-    std::string bytes = dbase::newHeader(name, fields);
-    bytes += endOfFile;
-    replace(directory, name, [&](const std::filesystem::path& temporary) {
-        FileWriter file(temporary);
-        file.write(bytes);
-        file.close();
-    });
+    startNew(directory, name, fields).close();
 }
 
 namespace {
