@@ -197,8 +197,13 @@ TEST_F(TableTest, StartNewReplacesTheOldTableWhenFirstWritten)
         Table old(directory.path(), "PROFT");
         EXPECT_EQ(walk(old, "ABREV"), std::vector<std::u16string>{u"A"});
     }
-    EXPECT_FALSE(std::filesystem::exists(directory / "proft.dbf"));
-    EXPECT_FALSE(std::filesystem::exists(directory / "PROFT.MDX"));
+    // One table file is left, under either spelling (on Windows the old
+    // spelling may stay), and no index.
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(directory.path()))
+        files.push_back(entry.path().filename().string());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(files[0] == "PROFT.DBF" || files[0] == "proft.dbf") << files[0];
     Table table(directory.path(), "PROFT");
     EXPECT_EQ(walk(table, "ABREV"), std::vector<std::u16string>{u"B"});
     EXPECT_EQ(table.fields().size(), 2u);
