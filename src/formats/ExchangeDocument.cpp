@@ -197,6 +197,20 @@ std::function<bool(XmlNode element)> keepingSections(std::vector<std::string> se
     };
 }
 
+namespace {
+
+// How many elements there are from the root down to this one, both counted.
+std::size_t depthOf(const xmlNode* element)
+{
+    std::size_t depth = 0;
+    for (const xmlNode* node = element; node != nullptr && node->type == XML_ELEMENT_NODE;
+         node = node->parent)
+        ++depth;
+    return depth;
+}
+
+} // namespace
+
 std::function<bool(const StartTag& tag)> keepingDatoNamesIn(std::vector<std::string> seqs,
                                                             std::vector<std::size_t> positions)
 {
@@ -207,11 +221,7 @@ std::function<bool(const StartTag& tag)> keepingDatoNamesIn(std::vector<std::str
         // A dato lies in a wanted section when its parent lies below one's
         // top (a record or deeper) in such a section.
         const xmlNode* parent = tag.parent.raw();
-        std::size_t depth = 0;
-        for (const xmlNode* node = parent; node != nullptr && node->type == XML_ELEMENT_NODE;
-             node = node->parent)
-            ++depth;
-        if (depth < 3 || !inSections(tag.parent))
+        if (depthOf(parent) < 3 || !inSections(tag.parent))
             return false;
         std::size_t position = 0;
         for (const xmlNode* child = parent->children; child != nullptr; child = child->next)
@@ -223,17 +233,12 @@ std::function<bool(const StartTag& tag)> keepingDatoNamesIn(std::vector<std::str
 std::function<bool(XmlNode element)>
 takingSectionRecords(std::string seq, std::function<void(const ExchangeRecord& record)> visit)
 {
-    return [seq = std::move(seq), visit = std::move(visit)](XmlNode element) {
-        // /SERVICIO/BLOQUE_DATOS/grupo_datos[@seq="SEQ"]/grupo_datos, the root
-        // being the document's element.
-        const xmlNode* record = element.raw();
-        const xmlNode* section = record->parent;
-        const xmlNode* block = section != nullptr ? section->parent : nullptr;
-        const xmlNode* root = block != nullptr ? block->parent : nullptr;
-        const bool isRecord = isNamed(record, "grupo_datos") && isNamed(section, "grupo_datos") &&
-                              hasSeq(section, seq) && isNamed(block, "BLOQUE_DATOS") &&
-                              isNamed(root, "SERVICIO") && root->parent != nullptr &&
-                              root->parent->type == XML_DOCUMENT_NODE;
+    const std::function<bool(XmlNode element)> inSections = keepingSections({std::move(seq)});
+    return [inSections, visit = std::move(visit)](XmlNode element) {
+        // A record is a grupo_datos right inside a wanted section, which is
+        // the fourth element down from the root.
+        const bool isRecord =
+            isNamed(element.raw(), "grupo_datos") && depthOf(element.raw()) == 4 && inSections(element);
         if (isRecord)
             visit(ExchangeRecord(element));
         return isRecord;

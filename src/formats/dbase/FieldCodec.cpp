@@ -15,22 +15,19 @@ namespace pasavel::dbase {
 
 namespace {
 
-std::string_view trimBlanks(std::string_view bytes, bool leadingToo)
+// What dBase pads a value with, in bytes or in the text they encode.
+template <typename Char> bool isPadding(Char character)
 {
-    const auto isBlank = [](char byte) { return byte == ' ' || byte == '\0'; };
-    while (!bytes.empty() && isBlank(bytes.back()))
-        bytes.remove_suffix(1);
-    while (leadingToo && !bytes.empty() && isBlank(bytes.front()))
-        bytes.remove_prefix(1);
-    return bytes;
+    return character == ' ' || character == '\0';
 }
 
-// Whether text past a field's width would be only the blanks trimBlanks
-// takes away, once encoded.
-bool isBlankTail(std::u16string_view text)
+std::string_view trimBlanks(std::string_view bytes, bool leadingToo)
 {
-    return std::all_of(text.begin(), text.end(),
-                       [](char16_t character) { return character == u' ' || character == u'\0'; });
+    while (!bytes.empty() && isPadding(bytes.back()))
+        bytes.remove_suffix(1);
+    while (leadingToo && !bytes.empty() && isPadding(bytes.front()))
+        bytes.remove_prefix(1);
+    return bytes;
 }
 
 bool isTextKind(char type)
@@ -189,7 +186,8 @@ void FieldCodec::setText(const FieldInfo& info, std::span<char> bytes, std::u16s
         ownBytesInWindows1252(value.substr(0, kept)) == kept) {
         std::copy(value.begin(), value.begin() + static_cast<std::ptrdiff_t>(kept), bytes.begin());
         std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(kept), bytes.end(), ' ');
-        if (m_notes != nullptr && value.size() > kept && !isBlankTail(value.substr(kept)))
+        if (m_notes != nullptr && value.size() > kept &&
+            !std::all_of(value.begin() + static_cast<std::ptrdiff_t>(kept), value.end(), isPadding<char16_t>))
             noteChange(NoteKind::valueCut, info, bytes, value, recordKey);
         return;
     }
